@@ -1,0 +1,35 @@
+# The two entry points: `make run` and `make test`. Everything they need is
+# installed and built on the way (scripts/deps.sh), then reused.
+BUILD      ?= build
+DEPS_CACHE ?= /var/cache/qvsetup-deps
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+export DEPS_CACHE
+
+.PHONY: all deps build test run installer clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	      -DDEPS_CACHE=$(DEPS_CACHE) $(CMAKE_ARGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 600
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+# make installer PACKAGE=<folder> OUT=<file.exe>
+installer: build
+	@bash scripts/installer.sh $(BUILD) "$(PACKAGE)" "$(OUT)"
+
+clean:
+	rm -rf $(BUILD)
