@@ -18,7 +18,7 @@ log() { printf '[deps] %s\n' "$*" >&2; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # ---------------------------------------------------------------- packages
-PKGS=(g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev wine wine32 wine64
+PKGS=(g++ g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev wine wine32 wine64
       xvfb cmake make googletest dpkg-dev patch xz-utils openssl
       fonts-wqy-microhei python3 imagemagick)
 
@@ -120,6 +120,12 @@ b_tinyxml() {
     $HOST-g++-posix -O2 -c "$f" -o "obj/${f%.cpp}.o"
   done
   $HOST-ar rcs "$dst/lib/libtinyxml.a" obj/*.o
+  # The same sources for the build machine: the packer checks scripts with it.
+  mkdir -p "$dst/lib-host" obj-host
+  for f in tinyxml.cpp tinystr.cpp tinyxmlerror.cpp tinyxmlparser.cpp; do
+    g++ -O2 -c "$f" -o "obj-host/${f%.cpp}.o"
+  done
+  ar rcs "$dst/lib-host/libtinyxml.a" obj-host/*.o
   cp tinyxml.h tinystr.h "$dst/include/"
 }
 

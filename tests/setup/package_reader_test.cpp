@@ -1,0 +1,287 @@
+// The package payload: the packer's output read back and extracted, and a
+// table of malformed payloads that must be refused without writing outside
+// the destination.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/base/memory.h"
+#include "setup/osutil/dir_tree.h"
+#include "setup/package_reader.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+std::wstring TempDir(const wchar_t* tag)
+{
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    std::wstring d = std::wstring(base) + L"pkgtest_" + tag + L"_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    DeleteDirTree(d.c_str(), nullptr);
+    EXPECT_EQ(CreateDirTree(d.c_str()), 0u);
+    return d;
+}
+
+Bytes ReadFileBytes(const std::wstring& p)
+{
+    std::ifstream in(p.c_str(), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int CountEntries(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"*").c_str(), &fd);
+    int n = 0;
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L"..")) ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+// Builds payloads by hand, for the malformed cases.
+struct Builder {
+    Bytes b;
+    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); }
+    void Str(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); U32(static_cast<uint32_t>(s.size())); }
+    void Entry(uint32_t off, uint32_t size, uint8_t flags, const std::string& name)
+    {
+        U32(off); U32(size); b.push_back(flags); Str(name);
+    }
+    uint32_t Pos() const { return static_cast<uint32_t>(b.size()); }
+    void Raw(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+    void Trailer() { Str("This is a file list ."); }
+};
+
+// One file "f.txt" ("hello") inside folder "D", as the packer lays it out.
+Bytes SmallPayload(const std::string& fileName = "f.txt", const std::string& dirName = "D")
+{
+    Builder p;
+    p.Raw("hello");                       // 0..5
+    uint32_t dirStart = 0;
+    p.Entry(0, 5, 0, fileName);
+    p.U32(0); p.U32(1);                   // D's list
+    uint32_t dirSize = p.Pos() - dirStart;
+    p.Entry(dirStart, dirSize, 0x80, dirName);
+    p.U32(0); p.U32(1);                   // root list
+    p.Trailer();
+    return p.b;
+}
+
+class PackageReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadPackageResource(PACKAGE_RESOURCE_ID, &m_data, &m_size));
+        m_reader.SetData(m_data, m_size);
+    }
+    void TearDown() override { MemFree(&m_data); }
+    uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
+    CPackageReader m_reader;
+};
+}
+
+TEST_F(PackageReader, ListsEveryFileAndEmptyFolderOfThePackedTree)
+{
+    PackageEntryArray entries;
+    ASSERT_TRUE(m_reader.ParseFileList(entries));
+    std::set<std::wstring> paths;
+    for (const auto& e : entries) paths.insert(e.m_path);
+    const std::set<std::wstring> expected = {
+        L"readme.txt",
+        L"\\Empty\\Inner\\",
+        L"\\PackageFiles\\SetupScript.xml",
+        L"\\PackageFiles\\Reg\\",
+        L"\\PackageFiles\\bin\\LICENSE",
+        L"\\PackageFiles\\bin\\empty.dat",
+        L"\\PackageFiles\\bin\\bytes.bin",
+        L"\\PackageFiles\\bin\\large.bin",
+        L"\\PackageFiles\\deep\\a\\b\\c\\file.txt",
+    };
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(entries.size(), expected.size());
+}
+
+TEST_F(PackageReader, ExtractsTheSameBytesAndFolders)
+{
+    PackageEntryArray entries;
+    ASSERT_TRUE(m_reader.ParseFileList(entries));
+    std::wstring dest = TempDir(L"all");
+    ASSERT_TRUE(m_reader.ExtractFiles(entries, L"", dest));
+    const std::wstring src = L"T:\\tests\\data\\pkg_roundtrip";
+    for (const auto& e : entries) {
+        std::wstring out = dest + (e.m_path[0] == L'\\' ? e.m_path.substr(1) : e.m_path);
+        if (e.IsDirectory()) {
+            EXPECT_TRUE(IsDirectoryPath(out.c_str())) << out.c_str();
+            EXPECT_EQ(CountEntries(out), 0);
+        } else {
+            std::wstring orig = src + (e.m_path[0] == L'\\' ? e.m_path : L"\\" + e.m_path);
+            Bytes want = ReadFileBytes(orig);
+            EXPECT_FALSE(IsDirectoryPath(out.c_str())) << "LICENSE has no dot and must stay a file";
+            EXPECT_EQ(ReadFileBytes(out), want) << out.c_str();
+            if (e.m_name == L"large.bin") { EXPECT_EQ(want.size(), 100000u); }
+        }
+    }
+    EXPECT_EQ(DeleteDirTree(dest.c_str(), nullptr), 0u);
+}
+
+TEST_F(PackageReader, ExtractsTheScriptAloneWhatEverItsCase)
+{
+    PackageEntryArray entries;
+    ASSERT_TRUE(m_reader.ParseFileList(entries));
+    std::wstring dest = TempDir(L"one");
+    ASSERT_TRUE(m_reader.ExtractFiles(entries, L"\\packagefiles\\setupscript.xml", dest));
+    EXPECT_EQ(CountEntries(dest), 1);
+    EXPECT_EQ(CountEntries(dest + L"PackageFiles\\"), 1);
+    EXPECT_FALSE(ReadFileBytes(dest + L"PackageFiles\\SetupScript.xml").empty());
+    EXPECT_FALSE(m_reader.ExtractFiles(entries, L"\\PackageFiles\\missing.xml", dest));
+    DeleteDirTree(dest.c_str(), nullptr);
+}
+
+TEST(PackageReaderFormat, OnlyATrailerAndAnEmptyRootList)
+{
+    Builder p;
+    p.U32(0); p.U32(0);
+    p.Trailer();
+    CPackageReader r;
+    r.SetData(p.b.data(), p.Pos());
+    PackageEntryArray entries;
+    EXPECT_TRUE(r.ParseFileList(entries));
+    EXPECT_TRUE(entries.empty());
+    std::wstring dest = TempDir(L"empty");
+    EXPECT_TRUE(r.ExtractFiles(entries, L"", dest));
+    DeleteDirTree(dest.c_str(), nullptr);
+}
+
+TEST(PackageReaderFormat, SmallPayloadReadsAndEveryTruncationIsRefused)
+{
+    Bytes good = SmallPayload();
+    CPackageReader r;
+    r.SetData(good.data(), static_cast<uint32_t>(good.size()));
+    PackageEntryArray entries;
+    ASSERT_TRUE(r.ParseFileList(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_path, L"\\D\\f.txt");
+    for (size_t cut = 1; cut < good.size(); ++cut) {
+        // a prefix (the end is gone) and a suffix (the start is gone)
+        Bytes head(good.begin(), good.begin() + cut);
+        Bytes tail(good.begin() + cut, good.end());
+        for (const Bytes* b : {&head, &tail}) {
+            CPackageReader t;
+            t.SetData(b->data(), static_cast<uint32_t>(b->size()));
+            PackageEntryArray e;
+            EXPECT_FALSE(t.ParseFileList(e)) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(PackageReaderFormat, MalformedPayloadsAreRefused)
+{
+    struct Case { const char* what; Bytes payload; };
+    std::vector<Case> cases;
+
+    Bytes wrongTrailer = SmallPayload();
+    wrongTrailer[wrongTrailer.size() - 6] = 'X';
+    cases.push_back({"wrong trailer", wrongTrailer});
+
+    for (const char* bad : {"..", ".", "a\\..\\..\\x", "C:x", "f.txt:stream", "con", "LPT1.txt", "x/y", "a?", "trail."}) {
+        cases.push_back({bad, SmallPayload(bad)});
+        cases.push_back({bad, SmallPayload("f.txt", bad)});
+    }
+    cases.push_back({"name of 260", SmallPayload(std::string(260, 'n'))});
+    cases.push_back({"empty name", SmallPayload("")});
+
+    {   // file range past the end
+        Builder p; p.Raw("abc"); p.Entry(0, 4000, 0, "f.txt"); p.U32(0); p.U32(1); p.Trailer();
+        cases.push_back({"size past the end", p.b});
+    }
+    {   // offset + size overflows
+        Builder p; p.Raw("abc"); p.Entry(0xFFFFFFF0u, 0x20, 0, "f.txt"); p.U32(0); p.U32(1); p.Trailer();
+        cases.push_back({"offset overflow", p.b});
+    }
+    {   // base + offset overflows
+        Builder p; p.Raw("abc"); p.Entry(0x10, 1, 0, "f.txt"); p.U32(0xFFFFFFFFu); p.U32(1); p.Trailer();
+        cases.push_back({"base overflow", p.b});
+    }
+    {   // a folder whose list is the root list itself
+        Builder p; p.Raw("pad");
+        uint32_t listEnd = p.Pos() + 4 + 4 + 1 + 1 + 4 + 8;  // one entry named "L", then base and count
+        p.Entry(0, listEnd, 0x80, "L"); p.U32(0); p.U32(1); p.Trailer();
+        cases.push_back({"self-referring folder", p.b});
+    }
+    {   // a count far larger than the entries there
+        Builder p; p.Raw("hello"); p.Entry(0, 5, 0, "f.txt"); p.U32(0); p.U32(1000000); p.Trailer();
+        cases.push_back({"bogus count", p.b});
+    }
+    {   // the trailer's length field larger than what lies before it
+        Builder p; p.U32(0); p.U32(0); p.Raw("This is a file list ."); p.U32(4000);
+        cases.push_back({"trailer length", p.b});
+    }
+
+    std::wstring parent = TempDir(L"bad");
+    std::wstring dest = parent + L"dest\\";
+    for (const auto& c : cases) {
+        CPackageReader r;
+        r.SetData(c.payload.data(), static_cast<uint32_t>(c.payload.size()));
+        PackageEntryArray entries;
+        BOOL parsed = r.ParseFileList(entries);
+        BOOL extracted = parsed && r.ExtractFiles(entries, L"", dest);
+        EXPECT_FALSE(extracted) << c.what;
+        EXPECT_FALSE(parsed) << c.what;
+        EXPECT_LE(CountEntries(parent), 1) << "nothing beside the destination: " << c.what;
+    }
+    DeleteDirTree(parent.c_str(), nullptr);
+}
+
+TEST(PackageReaderFormat, DeepNestingIsBoundedNotAStackOverflow)
+{
+    // 200 nested folders, each holding the next: refused by the depth limit.
+    Builder p;
+    uint32_t start = 0, size = 0;
+    p.U32(0); p.U32(0);                      // innermost empty list
+    size = p.Pos();
+    for (int i = 0; i < 200; ++i) {
+        p.Entry(start, size, 0x80, "d");
+        p.U32(0); p.U32(1);
+        size = p.Pos() - start;
+    }
+    p.Entry(start, size, 0x80, "top"); p.U32(0); p.U32(1);
+    p.Trailer();
+    CPackageReader r;
+    r.SetData(p.b.data(), p.Pos());
+    PackageEntryArray entries;
+    EXPECT_FALSE(r.ParseFileList(entries));
+}
+
+TEST(PackageReaderFormat, NestedFlagsAndRootFlagsDiffer)
+{
+    // At the root only 0x80 is a folder: 0x81 is a file there.
+    Builder p; p.Raw("abc"); p.Entry(0, 3, 0x81, "odd"); p.U32(0); p.U32(1); p.Trailer();
+    CPackageReader r;
+    r.SetData(p.b.data(), p.Pos());
+    PackageEntryArray entries;
+    ASSERT_TRUE(r.ParseFileList(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_path, L"odd");
+}
+
+TEST(PackageReaderFormat, ArgumentsAndMissingResource)
+{
+    uint8_t* d = nullptr;
+    uint32_t n = 0;
+    EXPECT_FALSE(LoadPackageResource(171, &d, &n));
+    EXPECT_FALSE(LoadPackageResource(170, nullptr, &n));
+    CPackageReader r;
+    PackageEntryArray e;
+    EXPECT_FALSE(r.ParseFileList(e));  // no data
+    EXPECT_FALSE(r.WriteEntryFile(CPackageEntry(L"x", 0, 0, 0), L"C:\\x"));
+}
