@@ -1,9 +1,10 @@
-# cl_embed_package(TARGET folder [NAME id])
+# cl_embed_package(TARGET folder [NAME id] [DEPENDS files-or-targets...])
 # Packs the package folder with the packer and links the payload into
 # TARGET as its resource (type 256, id 170). Rebuilt when any file of the
-# folder changes.
+# folder changes; a folder assembled at build time names what makes it in
+# DEPENDS.
 function(cl_embed_package target folder)
-  cmake_parse_arguments(E "" "NAME" "" ${ARGN})
+  cmake_parse_arguments(E "" "NAME" "DEPENDS" ${ARGN})
   if(NOT E_NAME)
     set(E_NAME ${target})
   endif()
@@ -17,7 +18,7 @@ function(cl_embed_package target folder)
   configure_file(${rc}.in ${rc} COPYONLY)
   add_custom_command(OUTPUT ${bin}
     COMMAND ${PACKER} ${folder} ${bin}
-    DEPENDS host_tools ${files}
+    DEPENDS host_tools ${files} ${E_DEPENDS}
     COMMENT "Packing ${folder}")
   add_custom_target(${E_NAME}_payload DEPENDS ${bin})
   add_dependencies(${target} ${E_NAME}_payload)

@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""Draws the package's logo (a key on a blue field with a transparent
+border) and writes it as an RGBA PNG: make_logo.py OUT.png"""
+import struct, sys, zlib
+
+W, H = 160, 120
+def pixel(x, y):
+    if x < 4 or y < 4 or x >= W - 4 or y >= H - 4:
+        return (0, 0, 0, 0)                      # transparent border
+    cx, cy = 52, 60
+    if (x - cx) ** 2 + (y - cy) ** 2 <= 22 ** 2 and (x - cx) ** 2 + (y - cy) ** 2 >= 10 ** 2:
+        return (250, 200, 40, 255)               # the key's ring
+    if 72 <= x <= 130 and 56 <= y <= 64:
+        return (250, 200, 40, 255)               # its shaft
+    if (110 <= x <= 116 or 122 <= x <= 128) and 64 <= y <= 78:
+        return (250, 200, 40, 255)               # its teeth
+    return (20, 70 + y // 3, 160, 255)           # blue field
+
+rows = b''.join(b'\x00' + b''.join(bytes(pixel(x, y)) for x in range(W)) for y in range(H))
+def chunk(tag, data):
+    return struct.pack('>I', len(data)) + tag + data + struct.pack('>I', zlib.crc32(tag + data))
+png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', W, H, 8, 6, 0, 0, 0)) +
+       chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+open(sys.argv[1], 'wb').write(png)
