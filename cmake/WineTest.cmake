@@ -1,9 +1,12 @@
 # Registration of test programs that run under Wine.
 #
 # cl_wine_test(NAME name SOURCES a.cpp... [LIBS ...] [PREFIXES win64 win32 private64 private32]
-#              [DEPENDS target...] [TIMEOUT seconds])
+#              [DEPENDS target...] [TIMEOUT seconds] [LOCALES zh_CN.UTF-8 ...])
 #
-# Each prefix gives one CTest test "name.prefix". win64 and win32 are the
+# Each prefix gives one CTest test "name.prefix", and each locale one more,
+# "name.prefix.locale", run with LC_ALL set to it: Wine takes a process's
+# language and ANSI code page from LC_ALL when it starts, and a child
+# process keeps its parent's. win64 and win32 are the
 # run's shared prefixes (a 64-bit Windows running the program under WOW64,
 # and a WINEARCH=win32 Windows); private64/private32 are fresh copies of them
 # made for that test alone (for tests that change machine-wide settings).
@@ -16,7 +19,7 @@ add_test(NAME wine.teardown COMMAND bash ${WINETEST_SH} teardown ${WINETEST_STAT
 set_tests_properties(wine.teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
 
 function(cl_wine_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PREFIXES;DEPENDS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PREFIXES;DEPENDS;ARGS;LOCALES" ${ARGN})
   if(NOT T_PREFIXES)
     set(T_PREFIXES win64)
   endif()
@@ -32,5 +35,12 @@ function(cl_wine_test)
     add_test(NAME ${T_NAME}.${p}
              COMMAND bash ${WINETEST_SH} run ${WINETEST_STATE} ${p} ${T_NAME}.${p} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
     set_tests_properties(${T_NAME}.${p} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+    foreach(loc ${T_LOCALES})
+      string(REGEX REPLACE "[.].*" "" tag "${loc}")
+      add_test(NAME ${T_NAME}.${p}.${tag}
+               COMMAND bash ${WINETEST_SH} run ${WINETEST_STATE} ${p} ${T_NAME}.${p}.${tag} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+      set_tests_properties(${T_NAME}.${p}.${tag} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT}
+                           ENVIRONMENT "LC_ALL=${loc}")
+    endforeach()
   endforeach()
 endfunction()

@@ -1,0 +1,127 @@
+#include "common/base/code_page.h"
+
+#include <string.h>
+#include <windows.h>
+
+#include "common/base/bytes.h"
+#include "common/base/memory.h"
+
+namespace {
+
+struct CodePageEntry {
+    uint32_t codePage;
+    const char* name;
+};
+
+const CodePageEntry kCodePages[] = {
+    {CP_ACP, ""},
+    {54936, "GB18030"},
+    {950, "CP950"},
+    {CP_UTF8, "UTF-8"},
+};
+
+int ClampCount(uint32_t n) { return n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(n); }
+
+ClErrorCode LastErrorOr(ClErrorCode fallback)
+{
+    DWORD e = GetLastError();
+    return e ? static_cast<ClErrorCode>(e) : fallback;
+}
+
+// One step of the two code-page directions. The size is learnt first, so a
+// short output is refused without being written.
+template <typename In, typename Out, typename Convert>
+ClErrorCode ConvertSized(const In* text, Out* out, uint32_t* length, Convert convert)
+{
+    uint32_t room = *length;
+    *length = 0;
+    int needed = convert(text, static_cast<Out*>(nullptr), 0);
+    if (needed <= 0)
+        return CL_ERR_BAD_DATA;
+    if (out) {
+        if (room < static_cast<uint32_t>(needed)) {
+            *length = static_cast<uint32_t>(needed);
+            return CL_ERR_BUFFER_TOO_SMALL;
+        }
+        if (convert(text, out, needed) != needed)
+            return CL_ERR_BAD_DATA;
+    }
+    *length = static_cast<uint32_t>(needed);
+    return CL_OK;
+}
+
+} // namespace
+
+ClErrorCode StrAnsiToWide(const char* text, wchar_t* out, uint32_t* count)
+{
+    if (!text || !count)
+        return CL_ERR_INVALID_PARAM;
+    if (out && *count == 0)
+        return ERROR_INSUFFICIENT_BUFFER; // else the conversion only measures
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, out, out ? ClampCount(*count) : 0);
+    if (n <= 0)
+        return LastErrorOr(CL_ERR_FAILED);
+    *count = static_cast<uint32_t>(n);
+    return CL_OK;
+}
+
+ClErrorCode StrWideToAnsi(const wchar_t* text, char* out, uint32_t* count)
+{
+    if (!text || !count)
+        return CL_ERR_INVALID_PARAM;
+    if (out && *count == 0)
+        return ERROR_INSUFFICIENT_BUFFER; // else the conversion only measures
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, out ? ClampCount(*count) : 0, nullptr, nullptr);
+    if (n <= 0)
+        return LastErrorOr(CL_ERR_FAILED);
+    *count = static_cast<uint32_t>(n);
+    return CL_OK;
+}
+
+const char* CodePageName(uint32_t codePage)
+{
+    for (const CodePageEntry& e : kCodePages)
+        if (e.codePage == codePage)
+            return e.name;
+    return nullptr;
+}
+
+ClErrorCode CodePageFromWide(const wchar_t* text, uint32_t codePage, char* out, uint32_t* length)
+{
+    if (!CodePageName(codePage) || !text || !text[0] || !length || *length > 0x7FFFFFFFu)
+        return CL_ERR_INVALID_PARAM;
+    return ConvertSized(text, out, length, [codePage](const wchar_t* t, char* o, int room) {
+        return WideCharToMultiByte(codePage, 0, t, -1, o, room, nullptr, nullptr);
+    });
+}
+
+ClErrorCode CodePageToWide(const char* text, uint32_t codePage, wchar_t* out, uint32_t* count)
+{
+    if (!CodePageName(codePage) || !text || !text[0] || !count || *count > 0x7FFFFFFFu)
+        return CL_ERR_INVALID_PARAM;
+    return ConvertSized(text, out, count, [codePage](const char* t, wchar_t* o, int room) {
+        return MultiByteToWideChar(codePage, 0, t, -1, o, room);
+    });
+}
+
+ClErrorCode CodePageConvert(const char* text, uint32_t fromCodePage, uint32_t toCodePage,
+                            char* out, uint32_t* length)
+{
+    if (!CodePageName(fromCodePage) || !CodePageName(toCodePage) || !text || !text[0] || !length)
+        return CL_ERR_INVALID_PARAM;
+    if (fromCodePage == toCodePage)
+        return MemCopyOut(text, static_cast<uint32_t>(strlen(text)) + 1, out, length);
+
+    uint32_t count = 0;
+    ClErrorCode rc = CodePageToWide(text, fromCodePage, nullptr, &count);
+    if (rc)
+        return rc;
+    wchar_t* wide = nullptr;
+    if (count > 0x7FFFFFFFu / sizeof(wchar_t) || MemAlloc(&wide, nullptr, count * sizeof(wchar_t)))
+        return CL_ERR_NO_MEMORY;
+    rc = CodePageToWide(text, fromCodePage, wide, &count);
+    if (rc == CL_OK)
+        rc = CodePageFromWide(wide, toCodePage, out, length);
+    MemFree(&wide);
+    return rc;
+}
