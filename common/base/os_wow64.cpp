@@ -1,0 +1,97 @@
+#include "common/base/os_wow64.h"
+
+#include <windows.h>
+
+namespace {
+typedef void(WINAPI* GetNativeSystemInfoFn)(SYSTEM_INFO*);
+typedef BOOL(WINAPI* IsWow64Process2Fn)(HANDLE, USHORT*, USHORT*);
+typedef BOOL(WINAPI* Wow64DisableFn)(void**);
+typedef BOOL(WINAPI* Wow64RevertFn)(void*);
+
+const USHORT kMachineArm64 = 0xAA64;
+
+OsKernel32Resolver g_resolver;
+HMODULE g_kernel32;
+/* Kept once found; written without a lock, a race only repeats the look-up. */
+Wow64DisableFn g_disable;
+Wow64RevertFn g_revert;
+
+/* Per thread: what the first switch-off saved, and how many switch-offs
+ * are open. */
+thread_local void* t_saved;
+thread_local uint32_t t_depth;
+
+void* Resolve(const char* name)
+{
+    if (g_resolver)
+        return g_resolver(name);
+    /* Only the loaded module: the library never loads kernel32 itself. */
+    if (!g_kernel32)
+        g_kernel32 = GetModuleHandleW(L"kernel32");
+    return g_kernel32 ? reinterpret_cast<void*>(GetProcAddress(g_kernel32, name)) : nullptr;
+}
+
+bool RedirectionPair()
+{
+    if (!g_disable || !g_revert) {
+        g_disable = reinterpret_cast<Wow64DisableFn>(Resolve("Wow64DisableWow64FsRedirection"));
+        g_revert = reinterpret_cast<Wow64RevertFn>(Resolve("Wow64RevertWow64FsRedirection"));
+    }
+    return g_disable && g_revert;
+}
+}
+
+int OsIs64Bit(void)
+{
+    auto nativeInfo = reinterpret_cast<GetNativeSystemInfoFn>(Resolve("GetNativeSystemInfo"));
+    if (!nativeInfo)
+        return 0;
+    SYSTEM_INFO si = {};
+    nativeInfo(&si);
+    switch (si.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_IA64:
+    case PROCESSOR_ARCHITECTURE_ALPHA64:
+    case PROCESSOR_ARCHITECTURE_AMD64:
+    case PROCESSOR_ARCHITECTURE_ARM64:
+        return 1;
+    default:
+        break;
+    }
+    /* A 32-bit program on ARM64 Windows is told an x86 processor. */
+    auto wow64Process2 = reinterpret_cast<IsWow64Process2Fn>(Resolve("IsWow64Process2"));
+    USHORT process = 0, native = 0;
+    if (wow64Process2 && wow64Process2(GetCurrentProcess(), &process, &native) &&
+        native == kMachineArm64)
+        return 1;
+    return 0;
+}
+
+void OsSetFsRedirection(int flag)
+{
+    if (!OsIs64Bit() || !RedirectionPair())
+        return;
+    if (flag) {
+        if (t_depth == 0) {
+            void* saved = nullptr;
+            if (!g_disable(&saved))
+                return;     /* nothing switched, so nothing to revert later */
+            t_saved = saved;
+        }
+        ++t_depth;
+        return;
+    }
+    if (t_depth == 0)
+        return;
+    if (--t_depth == 0) {
+        g_revert(t_saved);
+        t_saved = nullptr;
+    }
+}
+
+void OsSetKernel32Resolver(OsKernel32Resolver resolver)
+{
+    g_resolver = resolver;
+    g_kernel32 = nullptr;
+    g_disable = nullptr;
+    g_revert = nullptr;
+}

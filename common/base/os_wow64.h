@@ -1,0 +1,29 @@
+/* Whether Windows is 64-bit, and the calling thread's WOW64 file-system
+ * redirection switch (a 32-bit program on 64-bit Windows sees SysWOW64 in
+ * place of System32 while redirection is on). */
+#ifndef COMMON_BASE_OS_WOW64_H
+#define COMMON_BASE_OS_WOW64_H
+
+#include <stdint.h>
+
+/* 1 when Windows is 64-bit (native processor IA64, Alpha64, AMD64 or
+ * ARM64, or a native machine of ARM64 from IsWow64Process2), else 0; also 0
+ * when the system lacks GetNativeSystemInfo. */
+int OsIs64Bit(void);
+
+/* On 64-bit Windows, flag non-zero switches the calling thread's
+ * redirection off and 0 switches it back on. Switches nest per thread: only
+ * the first switch-off of a thread saves its state and only the matching
+ * last switch-on restores it, so helpers that switch in constructors and
+ * destructors may nest. A switch-on without an open switch-off of the same
+ * thread does nothing. Nothing at all on 32-bit Windows or when the system
+ * lacks the redirection functions. */
+void OsSetFsRedirection(int flag);
+
+/* Test seam: resolves kernel32's exports through this function instead
+ * (null restores GetModuleHandle/GetProcAddress) and forgets what was
+ * resolved before. */
+typedef void* (*OsKernel32Resolver)(const char* exportName);
+void OsSetKernel32Resolver(OsKernel32Resolver resolver);
+
+#endif
