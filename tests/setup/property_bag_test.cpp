@@ -14,9 +14,13 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Record(uint16_t tag, const Bytes& value, uint32_t length)
 {
-    Bytes r = {(uint8_t)tag, (uint8_t)(tag >> 8), (uint8_t)length, (uint8_t)(length >> 8),
-               (uint8_t)(length >> 16), (uint8_t)(length >> 24)};
-    r.insert(r.end(), value.begin(), value.end());
+    Bytes r;
+    r.push_back((uint8_t)tag);
+    r.push_back((uint8_t)(tag >> 8));
+    for (int i = 0; i < 4; ++i)
+        r.push_back((uint8_t)(length >> (8 * i)));
+    for (uint8_t b : value)
+        r.push_back(b);
     return r;
 }
 
