@@ -1,0 +1,102 @@
+#include "common/base/object_security.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+namespace {
+typedef BOOL (WINAPI *ConvertSddlFn)(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+
+/* The converter, once found (also when found absent); a race only repeats
+ * the look-up. */
+volatile LONG g_convertResolved;
+ConvertSddlFn volatile g_convert;
+
+ConvertSddlFn ConverterProc()
+{
+    if (g_convertResolved)
+        return g_convert;
+    HMODULE advapi = GetModuleHandleW(L"Advapi32.dll");
+    if (!advapi)
+        return nullptr;   /* not loaded yet: look again next time */
+    g_convert = reinterpret_cast<ConvertSddlFn>(
+        GetProcAddress(advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorW"));
+    g_convertResolved = 1;
+    return g_convert;
+}
+
+DWORD AlignUp4(DWORD n) { return (n + 3u) & ~3u; }
+}
+
+int IpcMakeObjectSids(void** everyone, uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE], void** package)
+{
+    if (!everyone || !packageBuffer || !package)
+        return 0;
+    *everyone = nullptr;
+    *package = nullptr;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID sid = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &sid))
+        return 0;
+    *everyone = sid;
+    DWORD size = IPC_PACKAGE_SID_SIZE;
+    if (CreateWellKnownSid(WinBuiltinAnyPackageSid, nullptr, packageBuffer, &size))
+        *package = packageBuffer;
+    return 1;
+}
+
+void IpcFreeObjectSids(void** everyone)
+{
+    if (everyone && *everyone) {
+        FreeSid(*everyone);
+        *everyone = nullptr;
+    }
+}
+
+int IpcBuildObjectDacl(void* descriptor, void** outAcl)
+{
+    if (!descriptor || !outAcl)
+        return 0;
+    *outAcl = nullptr;
+    if (!InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
+        return 0;
+    void* everyone;
+    void* package;
+    uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE];
+    if (!IpcMakeObjectSids(&everyone, packageBuffer, &package))
+        return 0;
+
+    /* ACL header, then per entry the entry header and mask before the SID. */
+    DWORD size = package ? GetLengthSid(everyone) + GetLengthSid(package) + 24
+                         : GetLengthSid(everyone) + 16;
+    size = AlignUp4(size);
+    PACL acl = static_cast<PACL>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    int ok = 0;
+    if (acl) {
+        *outAcl = acl;
+        ok = InitializeAcl(acl, size, ACL_REVISION)
+             && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone)
+             && (!package || AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, package))
+             && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
+    }
+    IpcFreeObjectSids(&everyone);
+    return ok ? 1 : 0;
+}
+
+int SetLowIntegrityLabel(void* handle)
+{
+    ConvertSddlFn convert = ConverterProc();
+    if (!convert || !handle)
+        return 0;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!convert(IPC_LOW_INTEGRITY_SDDL, SDDL_REVISION_1, &sd, nullptr))
+        return 0;
+    int ok = 0;
+    PACL sacl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    if (GetSecurityDescriptorSacl(sd, &present, &sacl, &defaulted) && present)
+        ok = SetSecurityInfo(handle, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION,
+                             nullptr, nullptr, nullptr, sacl) == ERROR_SUCCESS;
+    LocalFree(sd);
+    return ok;
+}
