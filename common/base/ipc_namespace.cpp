@@ -137,10 +137,8 @@ int IpcCreateNamespace(NamespaceBlock* block)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    void* everyone;
-    void* package;
-    uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE];
-    if (!IpcMakeObjectSids(&everyone, packageBuffer, &package))
+    IpcObjectSids sids;
+    if (!IpcMakeObjectSids(&sids))
         return 0;
 
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -156,8 +154,8 @@ int IpcCreateNamespace(NamespaceBlock* block)
         error = ERROR_PROC_NOT_FOUND;   /* before Vista */
     } else {
         boundary = api.createBoundaryDescriptorA(block->boundaryName, 0);
-        if (!boundary || !api.addSidToBoundaryDescriptor(&boundary, everyone)
-            || (package && !api.addSidToBoundaryDescriptor(&boundary, package))) {
+        if (!boundary || !api.addSidToBoundaryDescriptor(&boundary, sids.everyone)
+            || (sids.package && !api.addSidToBoundaryDescriptor(&boundary, sids.package))) {
             error = GetLastError();
         } else {
             block->boundary = boundary;
@@ -186,7 +184,7 @@ int IpcCreateNamespace(NamespaceBlock* block)
             block->boundary = nullptr;
         }
     }
-    IpcFreeObjectSids(&everyone);
+    IpcFreeObjectSids(&sids);
     if (!ok)
         SetLastError(error);
     return ok;

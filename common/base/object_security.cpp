@@ -28,28 +28,28 @@ ConvertSddlFn ConverterProc()
 DWORD AlignUp4(DWORD n) { return (n + 3u) & ~3u; }
 }
 
-int IpcMakeObjectSids(void** everyone, uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE], void** package)
+int IpcMakeObjectSids(IpcObjectSids* sids)
 {
-    if (!everyone || !packageBuffer || !package)
+    if (!sids)
         return 0;
-    *everyone = nullptr;
-    *package = nullptr;
+    sids->everyone = nullptr;
+    sids->package = nullptr;
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID sid = nullptr;
     if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &sid))
         return 0;
-    *everyone = sid;
+    sids->everyone = sid;
     DWORD size = IPC_PACKAGE_SID_SIZE;
-    if (CreateWellKnownSid(WinBuiltinAnyPackageSid, nullptr, packageBuffer, &size))
-        *package = packageBuffer;
+    if (CreateWellKnownSid(WinBuiltinAnyPackageSid, nullptr, sids->packageBuffer, &size))
+        sids->package = sids->packageBuffer;
     return 1;
 }
 
-void IpcFreeObjectSids(void** everyone)
+void IpcFreeObjectSids(IpcObjectSids* sids)
 {
-    if (everyone && *everyone) {
-        FreeSid(*everyone);
-        *everyone = nullptr;
+    if (sids && sids->everyone) {
+        FreeSid(sids->everyone);
+        sids->everyone = nullptr;
     }
 }
 
@@ -60,11 +60,11 @@ int IpcBuildObjectDacl(void* descriptor, void** outAcl)
     *outAcl = nullptr;
     if (!InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
         return 0;
-    void* everyone;
-    void* package;
-    uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE];
-    if (!IpcMakeObjectSids(&everyone, packageBuffer, &package))
+    IpcObjectSids sids;
+    if (!IpcMakeObjectSids(&sids))
         return 0;
+    void* everyone = sids.everyone;
+    void* package = sids.package;
 
     /* ACL header, then per entry the entry header and mask before the SID. */
     DWORD size = package ? GetLengthSid(everyone) + GetLengthSid(package) + 24
@@ -79,7 +79,7 @@ int IpcBuildObjectDacl(void* descriptor, void** outAcl)
              && (!package || AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, package))
              && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
     }
-    IpcFreeObjectSids(&everyone);
+    IpcFreeObjectSids(&sids);
     return ok ? 1 : 0;
 }
 

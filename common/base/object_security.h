@@ -9,13 +9,19 @@
 #define IPC_LOW_INTEGRITY_SDDL L"S:(ML;;NW;;;LW)"  /* mandatory label, no write-up, low */
 #define IPC_PACKAGE_SID_SIZE   68                  /* room for any SID */
 
-/* The SIDs the namespace boundary and the objects' DACL admit: Everyone in
- * *everyone (release with IpcFreeObjectSids) and ALL APPLICATION PACKAGES
- * in packageBuffer, *package pointing at it or null where the system cannot
- * make it (older systems; not an error). 1, or 0 when Everyone cannot be
- * made (nothing to free then). */
-int IpcMakeObjectSids(void** everyone, uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE], void** package);
-void IpcFreeObjectSids(void** everyone);
+/* The SIDs the namespace boundary and the objects' DACL admit: Everyone,
+ * and ALL APPLICATION PACKAGES (in the record's own buffer; null where the
+ * system cannot make it, which is not an error). */
+typedef struct IpcObjectSids {
+    void* everyone;
+    void* package;
+    uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE];
+} IpcObjectSids;
+
+/* 1, or 0 when Everyone cannot be made (nothing to free then). Release a
+ * made record with IpcFreeObjectSids. */
+int IpcMakeObjectSids(IpcObjectSids* sids);
+void IpcFreeObjectSids(IpcObjectSids* sids);
 
 /* Initialises descriptor (a SECURITY_DESCRIPTOR, 20 bytes) with a DACL
  * granting GENERIC_ALL to Everyone and, where the system can make that SID,
