@@ -32,7 +32,12 @@ int StrAppendW(wchar_t* dst, uint32_t size, const wchar_t* text);
  * is wide in the wide forms) into at most size - 1 elements and terminates.
  * 0 when the output was cut; 0 with nothing written for a null destination,
  * size 0, a size above 0x7FFFFFFF or a null format. */
-int StrPrintfA(char* dst, uint32_t size, const char* format, ...);
+#if defined(__GNUC__) && defined(_WIN32)
+#define STR_PRINTF_CHECK(f, a) __attribute__((format(ms_printf, f, a)))
+#else
+#define STR_PRINTF_CHECK(f, a)
+#endif
+int StrPrintfA(char* dst, uint32_t size, const char* format, ...) STR_PRINTF_CHECK(3, 4);
 int StrPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, ...);
 int StrVPrintfA(char* dst, uint32_t size, const char* format, va_list args);
 int StrVPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, va_list args);
@@ -50,8 +55,11 @@ int MemCompare(const void* data1, uint32_t length1, const void* data2, uint32_t 
 /* As MemCompare, bytes that differ only in ASCII case being equal. */
 int MemCompareNoCase(const void* data1, uint32_t length1, const void* data2, uint32_t length2);
 
-/* Change A..Z (only) in the first count elements, stopping at the
- * terminator; return the string (null for null). */
+/* Change the case of the first count elements, stopping at the terminator;
+ * return the string (null for null). The char forms go byte by byte through
+ * the run time's tolower/toupper, which in its default locale changes only
+ * A..Z (so trail bytes of double-byte ANSI text in that range change too:
+ * meant for ASCII names); the wide forms change only A..Z. */
 char* StrToLowerA(char* s, uint32_t count);
 wchar_t* StrToLowerW(wchar_t* s, uint32_t count);
 char* StrToUpperA(char* s, uint32_t count);
