@@ -113,12 +113,18 @@ run|shell)
   env_for "$pfx" "$arch"
   if [ "${kind#private}" != "$kind" ]; then start_services; fi
   if [ -n "${name:-}" ]; then
+    # The output goes through a file: a process the test leaves behind
+    # (a hidden interpreter, a started program) inherits Wine's Unix
+    # descriptors and would keep CTest's pipe open until it ends.
     exe=$1; shift
-    wine "$exe" "$@"
+    log="$STATE/private/$name.log"
+    wine "$exe" "$@" </dev/null >"$log" 2>&1
+    rc=$?
+    cat "$log"; rm -f "$log"
   else
     "$@"
+    rc=$?
   fi
-  rc=$?
   if [ "${kind#private}" != "$kind" ]; then wineserver -k; wineserver -w; rm -rf "$pfx"; fi
   exit $rc
   ;;

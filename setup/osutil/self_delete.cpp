@@ -1,0 +1,55 @@
+#include "setup/osutil/self_delete.h"
+
+#include <windows.h>
+
+#include "common/base/error_codes.h"
+
+std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& path)
+{
+    if (interpreter.empty() || path.empty() || path.find_first_of(L"\"%") != std::wstring::npos)
+        return std::wstring();
+    /* /d: no AutoRun commands of the machine. A plain chain of "wait a
+     * second, delete" steps (ping is the one-second sleep present on every
+     * Windows): no blocks or conditions, which not every interpreter parses
+     * alike. A delete after the file is gone does nothing. The chain stays
+     * within the interpreter's 8191-character line. */
+    const std::wstring step = L"ping -n 2 127.0.0.1 >nul & del /f /q \"" + path + L"\" >nul 2>&1";
+    std::wstring line = L"\"" + interpreter + L"\" /d /c " + step;
+    for (int i = 1; i < 20 && line.size() + step.size() + 3 < 8000; ++i)
+        line += L" & " + step;
+    return line;
+}
+
+uint32_t StartSelfDeletion(const wchar_t* path)
+{
+    if (!path || !*path)
+        return CL_ERR_INVALID_PARAM;
+    MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+
+    /* The interpreter of the system folder, never one named by COMSPEC or
+     * found on the search path. */
+    wchar_t system[MAX_PATH];
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (!n || n >= MAX_PATH)
+        return GetLastError() ? GetLastError() : CL_ERR_FAILED;
+    std::wstring cmdLine = SelfDeleteCommandLine(std::wstring(system) + L"\\cmd.exe", path);
+    if (cmdLine.empty())
+        return CL_ERR_INVALID_PARAM;
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi = {};
+    std::wstring buffer = cmdLine;
+    if (!CreateProcessW(nullptr, &buffer[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
+                        nullptr, system, &si, &pi))
+        return GetLastError() ? GetLastError() : CL_ERR_FAILED;
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    SetPriorityClass(pi.hProcess, IDLE_PRIORITY_CLASS);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return 0;
+}
