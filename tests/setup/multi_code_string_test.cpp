@@ -1,4 +1,4 @@
-// test-locales: zh_CN.UTF-8
+// test-locales: zh_CN.UTF-8 hi_IN.UTF-8
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -144,6 +144,7 @@ TEST(MultiCodeString, AssignAnsiInTheSystemCodePage)
     const Case cases[] = {
         {1252, "caf\xE9", L"caf\x00E9", "caf\xC3\xA9"},
         {936, kGbk, kZhongWen, kUtf8},
+        {65001, kUtf8, kZhongWen, kUtf8}, // a locale whose ANSI code page is UTF-8
     };
     const Case* c = nullptr;
     for (const Case& k : cases)
@@ -159,12 +160,16 @@ TEST(MultiCodeString, AssignAnsiInTheSystemCodePage)
     EXPECT_TRUE(Consistent(s));
 }
 
-TEST(MultiCodeString, LocaleRunHasItsCodePage)
+TEST(MultiCodeString, LocaleRunsHaveTheirCodePage)
 {
     const char* lc = getenv("LC_ALL");
-    if (!lc || strncmp(lc, "zh_CN", 5) != 0)
+    std::string locale = lc ? lc : "";
+    if (locale.rfind("zh_CN", 0) == 0)
+        EXPECT_EQ(936u, GetACP());
+    else if (locale.rfind("hi_IN", 0) == 0)
+        EXPECT_EQ(65001u, GetACP());
+    else
         GTEST_SKIP() << "plain run";
-    EXPECT_EQ(936u, GetACP());
 }
 
 TEST(MultiCodeString, SetCodePage)

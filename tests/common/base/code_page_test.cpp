@@ -1,4 +1,4 @@
-// test-locales: zh_CN.UTF-8 zh_TW.UTF-8
+// test-locales: zh_CN.UTF-8 zh_TW.UTF-8 hi_IN.UTF-8
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -9,7 +9,8 @@
 #include "common/base/code_page.h"
 
 // The ANSI cases run in the program's own locale: the plain run (code page
-// 1252) and the zh_CN (936) and zh_TW (950) runs each check theirs.
+// 1252) and the zh_CN (936), zh_TW (950) and hi_IN runs (a locale without an
+// ANSI code page of its own, so the ANSI code page is UTF-8) each check theirs.
 
 namespace {
 const wchar_t kZhongWen[] = L"\x4E2D\x6587"; // the two characters for "Chinese"
@@ -198,6 +199,7 @@ TEST(AnsiText, RoundTripInTheSystemCodePage)
         {1252, "caf\xE9", L"caf\x00E9"},
         {936, kGbk, kZhongWen},
         {950, kBig5, kZhongWen},
+        {65001, kUtf8, kZhongWen},
     };
     const UINT acp = GetACP();
     const Case* c = nullptr;
@@ -235,6 +237,8 @@ TEST(AnsiText, LocaleRunsHaveTheirCodePage)
         EXPECT_EQ(936u, GetACP());
     else if (locale.rfind("zh_TW", 0) == 0)
         EXPECT_EQ(950u, GetACP());
+    else if (locale.rfind("hi_IN", 0) == 0)
+        EXPECT_EQ(65001u, GetACP());
     else
         GTEST_SKIP() << "plain run";
 }
