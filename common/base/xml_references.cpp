@@ -55,6 +55,28 @@ const char* ReadReference(const char* p)
     return q + 1;
 }
 
+/* p points behind the '<' of a tag; answers the position behind its '>'
+ * (or its end), null at a bad reference. Quoted attribute values may hold
+ * '<' and '>', so quotes are followed. */
+const char* ReadTag(const char* p)
+{
+    char quote = 0;
+    while (*p && (quote || *p != '>')) {
+        if (*p == '&') {
+            p = ReadReference(p);
+            if (!p)
+                return nullptr;
+            continue;
+        }
+        if (quote && *p == quote)
+            quote = 0;
+        else if (!quote && (*p == '"' || *p == '\''))
+            quote = *p;
+        ++p;
+    }
+    return *p ? p + 1 : p;
+}
+
 }
 
 ClErrorCode XmlCheckReferences(const char* text)
@@ -72,8 +94,8 @@ ClErrorCode XmlCheckReferences(const char* text)
                 p = SkipPast(p + 9, "]]>");
             else if (p[1] == '?' || p[1] == '!')
                 p = SkipPast(p + 2, ">");
-            else
-                ++p;
+            else if (!(p = ReadTag(p + 1)))
+                return CL_ERR_XML_PARSE;
         } else if (*p == '&') {
             p = ReadReference(p);
             if (!p)

@@ -216,6 +216,7 @@ TEST(XmlParseBuffer, RefusesTextThatIsNoSoundDocument)
         "<a>&#xZZ;</a>", "<a>R&D</a>", "<a>&foo;</a>", "<a v='&bogus;'/>", "<a>&amp</a>",
         "<a>x &</a>", "<a>&#0;</a>", "<a>&#x110000;</a>", "<a>&#xD800;</a>",
         "<a>&#99999999999999999999;</a>", "<a>&#X41;</a>", "<a>&#;</a>",
+        "<a v=\"x<!--y\" w='&bogus;'/>", // markup inside a value hides nothing
     };
     for (const char* text : bad) {
         XmlDocument doc = Sentinel();
@@ -229,6 +230,7 @@ TEST(XmlParseBuffer, RefusesTextThatIsNoSoundDocument)
          "&<>\"'AB\xE4\xB8\xAD"},
         {"<a>&#x01;</a>", "\x01"}, // how the printer writes control characters
         {"<a><![CDATA[R&D]]></a>", "R&D"},
+        {"<a v='>&amp;\"' w=\"'&lt;\">x</a>", "x"},
         {"<?xml version=\"1.0\"?><!DOCTYPE a><!-- R&D --><a>x</a>", "x"},
     };
     for (const Good& g : good) {
