@@ -25,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 600
 
 run: build
-	@bash scripts/run.sh $(BUILD)
+	@ORIG_DISPLAY=$(DISPLAY) bash scripts/run.sh $(BUILD)
 
 # make installer PACKAGE=<folder> OUT=<file.exe>
 installer: build
