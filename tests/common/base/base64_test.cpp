@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ std::string Enc(const char* alphabet, uint32_t pad, const Bytes& d)
     return std::string(out.data(), n);
 }
 
-/* The table decoder with a roomy output; nullopt-like flag on failure. */
+/* The table decoder with a roomy output; false on failure. */
 bool Dec(const std::string& text, const uint8_t* table, uint32_t mode, Bytes* out)
 {
     out->assign(text.size() + 3, 0);
