@@ -515,7 +515,6 @@ TEST(XmlInterface, WrongKindsAndNullArguments)
     uint32_t n = 5;
     XmlNode node = nullptr;
     XmlEncodingId id;
-    int v;
     // A document is no element; an element is no document.
     EXPECT_EQ(CL_ERR_INVALID_PARAM, XmlGetName(doc, &s));
     EXPECT_EQ(CL_ERR_INVALID_PARAM, XmlGetText(doc, &s));
@@ -551,7 +550,6 @@ TEST(XmlInterface, WrongKindsAndNullArguments)
     EXPECT_EQ(CL_ERR_INVALID_PARAM, XmlSaveFile(doc, nullptr));
     EXPECT_EQ(CL_ERR_INVALID_PARAM, XmlPrintToBuffer(doc, nullptr, nullptr));
     EXPECT_EQ(CL_ERR_INVALID_PARAM, XmlGetCondenseWhiteSpace(nullptr));
-    (void)v;
     // Nothing of it changed the document.
     EXPECT_EQ("<a x=\"1\">t</a>\n", Print(doc));
     XmlFreeDocument(doc);
