@@ -158,10 +158,12 @@ for j in $(jobs -p); do wait "$j" || fail=1; done
 for n in openssl tinyxml libpng1.6 libjpeg-turbo; do out[$n]=$(cat "$tmpd/$n"); done
 rm -rf "$tmpd"
 
-cat > "$CACHE/current.cmake.tmp" <<CM
+# Several builds may run this at once: write aside, then rename.
+tmpcm=$(mktemp "$CACHE/.current.cmake.XXXXXX")
+cat > "$tmpcm" <<CM
 set(DEP_OPENSSL "${out[openssl]}")
 set(DEP_TINYXML "${out[tinyxml]}")
 set(DEP_LIBPNG "${out[libpng1.6]}")
 set(DEP_LIBJPEG "${out[libjpeg-turbo]}")
 CM
-mv "$CACHE/current.cmake.tmp" "$CACHE/current.cmake"
+if cmp -s "$tmpcm" "$CACHE/current.cmake"; then rm -f "$tmpcm"; else mv -f "$tmpcm" "$CACHE/current.cmake"; fi
