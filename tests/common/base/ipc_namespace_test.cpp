@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -96,6 +98,26 @@ protected:
     }
 };
 
+/* What the shared block itself holds, read past the library. */
+NamespaceBlock PeekBlock()
+{
+    NamespaceBlock copy;
+    memset(&copy, 0x5A, sizeof copy);
+    char blockName[IPC_BLOCK_NAME_SIZE];
+    IpcGetBlockNames(nullptr, 0, blockName, sizeof blockName);
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, blockName);
+    EXPECT_NE(mapping, nullptr);
+    if (!mapping)
+        return copy;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (view) {
+        memcpy(&copy, view, sizeof copy);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return copy;
+}
+
 std::string MutexName(int global, const char* name)
 {
     char out[260];
@@ -139,6 +161,8 @@ TEST_F(IpcNamespace, FirstOpenCreatesLaterOpensFindItAndCloseReleasesIt)
     EXPECT_EQ(sys.closes, 1);
     EXPECT_EQ(sys.lastCloseFlags, 0u);   /* never destroys it for other processes */
     EXPECT_EQ(sys.deletes, 1);
+    EXPECT_EQ(PeekBlock().namespaceHandle, nullptr);
+    EXPECT_EQ(PeekBlock().boundary, nullptr);
     EXPECT_EQ(IpcCloseNamespace(), 0u);  /* nothing recorded: nothing changes */
     EXPECT_EQ(sys.closes, 1);
     EXPECT_EQ(sys.deletes, 1);
@@ -171,6 +195,10 @@ TEST_F(IpcNamespace, FailedCreationRecordsNoBoundaryAndIsRetried)
         EXPECT_EQ(IpcOpenNamespace(&block), c.expected);
         EXPECT_EQ(block.boundaryName[0], 0x5A);          /* not copied out */
         EXPECT_EQ(sys.deletes, deletes + 1);              /* the boundary was given back */
+        NamespaceBlock shared = PeekBlock();
+        EXPECT_EQ(shared.boundary, nullptr);
+        EXPECT_EQ(shared.namespaceHandle, nullptr);
+        EXPECT_STREQ(shared.boundaryName, "BOUNDARY_F8C70D8E-E1F2-7f61-1BC2-63BA9189E651");
         EXPECT_EQ(MutexName(0, "L"), "Global\\MutexL");   /* names fall back, never fail */
 
         sys.createFails = false;
