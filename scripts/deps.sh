@@ -75,7 +75,8 @@ build_one() { # name builder: prints the cache entry
   [ -n "$ver" ] || { log "no source package $name (is apt's deb-src index there?)"; exit 1; }
   key="$name-${ver//[:~]/_}"
   dst="$CACHE/$key"
-  if [ -f "$dst/.done" ]; then echo "$dst"; return; fi
+  # An entry without its lib folder is incomplete (an install went astray).
+  if [ -f "$dst/.done" ] && [ -d "$dst/lib" ]; then echo "$dst"; return; fi
   log "building $name $ver into $dst"
   work=$(mktemp -d "$CACHE/.work-$name-XXXXXX")
   rm -rf "$dst"; mkdir -p "$dst"
@@ -138,7 +139,9 @@ b_cmake_lib() { # src dst extra-args...
   cmake --install "$src/_build"
 }
 b_libpng() { b_cmake_lib "$1" "$2" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF; }
-b_libjpeg() { b_cmake_lib "$1" "$2" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=0 -DWITH_TURBOJPEG=OFF; }
+# libjpeg-turbo resolves a relative library folder against the working
+# directory, not the prefix: give it the full path.
+b_libjpeg() { b_cmake_lib "$1" "$2" -DCMAKE_INSTALL_LIBDIR="$2/lib" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=0 -DWITH_TURBOJPEG=OFF; }
 
 if [ "${1:-}" = __build ]; then
   fetch_src "$3" "$4" "$5"
