@@ -30,10 +30,11 @@ TEST(FileVersion, ReadsTheFileVersionText)
     for (const Case& c : cases) {
         VersionParts v = {77, 77, 77, 77};
         EXPECT_EQ(GetFileVersionParts(Fixture(c.file).c_str(), &v), c.rc) << c.file;
-        if (c.rc == 0)
+        if (c.rc == 0) {
             EXPECT_EQ(CompareVersion(v, c.version), 0) << c.file << " " << v.major << "." << v.minor;
-        else
-            EXPECT_EQ(v.major, 77u);
+        } else {
+            EXPECT_EQ(v.major, 77u);  // untouched on failure
+        }
     }
 }
 
