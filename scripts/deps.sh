@@ -18,7 +18,7 @@ log() { printf '[deps] %s\n' "$*" >&2; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # ---------------------------------------------------------------- packages
-PKGS=(g++ g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev wine wine32 wine64
+PKGS=(g++ g++-mingw-w64-i686 gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine32 wine64
       xvfb cmake make googletest dpkg-dev patch xz-utils openssl
       fonts-wqy-microhei python3 imagemagick)
 
