@@ -100,11 +100,21 @@ uint32_t RunProgram(const wchar_t* program, const wchar_t* parameters, int hidde
 {
     if (!program || !*program)
         return CL_ERR_INVALID_PARAM;
+    /* Scripts may write the program in double quotes; the shell takes a
+     * file name, not a command line. */
+    std::wstring file;
+    try {
+        file = program;
+    } catch (const std::bad_alloc&) {
+        return CL_ERR_NO_MEMORY;
+    }
+    if (file.size() > 2 && file.front() == L'"' && file.back() == L'"')
+        file = file.substr(1, file.size() - 2);
     SHELLEXECUTEINFOW sei;
     ZeroMemory(&sei, sizeof(sei));
     sei.cbSize = sizeof(sei);
     sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    sei.lpFile = program;
+    sei.lpFile = file.c_str();
     sei.lpParameters = (parameters && *parameters) ? parameters : L"";
     sei.nShow = hidden ? SW_HIDE : SW_SHOWNORMAL;
     if (!ShellExecuteExW(&sei))

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,26 +14,14 @@
 
 namespace {
 
-/* A folder (with a blank in its name) holding a copy of the child program,
- * a hold event the children wait on, and the children started from it. */
+/* A folder (with a blank in its name) holding copies of the child program,
+ * and the children started from it, holding until released. */
 class Children : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fixture::NewTempDir(L"proc ctl");
-        holdName_ = fixture::UniqueName(L"QvProcHold");
-        hold_ = CreateEventW(nullptr, TRUE, FALSE, holdName_.c_str());
-        ASSERT_NE(hold_, nullptr);
-    }
+    void SetUp() override { dir_ = fixture::NewTempDir(L"proc ctl"); }
     void TearDown() override
     {
-        SetEvent(hold_);
-        for (HANDLE h : started_) {
-            if (WaitForSingleObject(h, 20000) != WAIT_OBJECT_0)
-                TerminateProcess(h, 1);
-            CloseHandle(h);
-        }
-        CloseHandle(hold_);
+        held_.reset();
         SetProcessControlHooks(nullptr);
         fixture::RemoveDir(dir_ + L"\\sub");
         fixture::RemoveDir(dir_);
@@ -46,24 +35,17 @@ protected:
         EXPECT_TRUE(CopyFileW(fixture::Path(L"fixture_child.exe").c_str(), p.c_str(), FALSE));
         return p;
     }
-    /* Starts exe holding, with a marker; waits until it has written it. */
     PROCESS_INFORMATION Hold(const std::wstring& exe, const std::wstring& more = L"")
     {
-        PROCESS_INFORMATION pi = {};
-        std::wstring marker = dir_ + L"\\" + fixture::UniqueName(L"m") + L".txt";
-        EXPECT_TRUE(fixture::Start(exe, L"-hold " + holdName_ + L" -exit 7 -marker \"" + marker + L"\" " + more, &pi));
-        if (pi.hProcess)
-            started_.push_back(pi.hProcess);
-        lastMarker_ = fixture::WaitForMarker(marker, "window=");
+        PROCESS_INFORMATION pi = held_->Start(exe, dir_, L"-exit 7 " + more, &lastMarker_);
         EXPECT_NE(lastMarker_.find("window="), std::string::npos);
         return pi;
     }
-    static bool Running(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_TIMEOUT; }
-    static bool Ends(HANDLE h) { return WaitForSingleObject(h, 20000) == WAIT_OBJECT_0; }
+    static bool Running(HANDLE h) { return fixture::Running(h); }
+    static bool Ends(HANDLE h) { return fixture::Ends(h); }
 
-    std::wstring dir_, holdName_;
-    HANDLE hold_ = nullptr;
-    std::vector<HANDLE> started_;
+    std::wstring dir_;
+    std::unique_ptr<fixture::HeldChildren> held_{new fixture::HeldChildren};
     std::string lastMarker_;
 };
 
@@ -93,13 +75,13 @@ TEST_F(Children, RunProgramWithoutOrWithShortWaitReturnsWhileChildRuns)
     std::wstring exe = Copy(L"held.exe");
     for (DWORD wait : {0u, 200u}) {
         std::wstring marker = dir_ + L"\\" + fixture::UniqueName(L"m") + L".txt";
-        std::wstring params = L"-hold " + holdName_ + L" -marker \"" + marker + L"\"";
-        ResetEvent(hold_);
+        std::wstring params = L"-hold " + held_->EventName() + L" -marker \"" + marker + L"\"";
+        held_->Rearm();
         ASSERT_EQ(RunProgram(exe.c_str(), params.c_str(), 1, wait), 0u);
         std::string m = fixture::WaitForMarker(marker, "window=");
         ASSERT_NE(m.find("window="), std::string::npos);
         EXPECT_EQ(m.find("end"), std::string::npos) << "the child cannot end before the event";
-        SetEvent(hold_);
+        held_->Release();
         EXPECT_NE(fixture::WaitForMarker(marker, "end").find("end"), std::string::npos);
     }
 }
@@ -198,7 +180,7 @@ TEST_F(Children, KillByIdClosesTheWindowProcess)
     std::wstring title = fixture::UniqueName(L"QvKillWindow");
     PROCESS_INFORMATION a = Hold(Copy(L"windowed.exe"), L"-window " + title);
     HWND fromMarker = (HWND)(ULONG_PTR)strtoul(fixture::MarkerLine(lastMarker_, "window").c_str(), nullptr, 16);
-    ASSERT_NE(fromMarker, nullptr);
+    ASSERT_NE(fromMarker, nullptr) << lastMarker_;
     EXPECT_EQ(FindProcessTopWindow(a.dwProcessId), fromMarker);
     EXPECT_EQ(FindWindowW(nullptr, title.c_str()), fromMarker);
     EXPECT_EQ(KillProcessById(a.dwProcessId), TRUE);
