@@ -36,6 +36,8 @@ public:
     /* The child control with that identifier; null when there is none. */
     CWnd* GetDlgItem(int id) const;
     int GetDlgCtrlID() const;
+    /* Wrapper of the parent window, valid until the calling thread asks
+     * again; null when there is none. */
     CWnd* GetParent() const;
     /* Wrapper of the window that has the keyboard focus on the calling
      * thread, valid until that thread calls again; null when none. */

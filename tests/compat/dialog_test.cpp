@@ -45,6 +45,8 @@ public:
     std::atomic<int> closes{0};
     std::atomic<bool> endedByUser{false};
     bool visibleAtInit = true;
+    std::atomic<int> paints{0};
+    HICON dragIcon = nullptr;
     CWinThread* thread = nullptr;
 
     static UINT Worker(LPVOID p)
@@ -114,6 +116,18 @@ protected:
         endedByUser = true;
         CDialog::OnCancel();
     }
+
+    /* Default painting, then a red square through a client context. */
+    void OnPaint() override
+    {
+        CDialog::OnPaint();
+        CClientDC dc(this);
+        RECT r = {2, 60, 12, 70};
+        dc.FillSolidRect(&r, RGB(255, 0, 0));
+        ++paints;
+    }
+
+    HCURSOR OnQueryDragIcon() override { return dragIcon; }
 
     void OnClose() override
     {
@@ -188,6 +202,27 @@ TEST(Dialog, WorkerSetsControlsDirectlyAndEndsTheLoopWithQuit)
     again.worker = [&](TestDialog* t) { bound = t->m_progress.m_hWnd == ::GetDlgItem(t->m_hWnd, kProgress); };
     EXPECT_EQ(RunDialog(again), IDABORT);
     EXPECT_TRUE(bound);
+}
+
+TEST(Dialog, PaintsThroughItsHandlerAndAnswersTheDragIcon)
+{
+    TestDialog d;
+    d.dragIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    COLORREF painted = 0;
+    LRESULT icon = 0;
+    d.worker = [&](TestDialog* t) {
+        WaitFor([t] { return t->paints > 0; });
+        CDC* dc = t->GetDC();
+        if (dc) {
+            painted = dc->GetPixel(6, 64);
+            t->ReleaseDC(dc);
+        }
+        icon = t->SendMessage(WM_QUERYDRAGICON);
+    };
+    EXPECT_EQ(RunDialog(d), IDABORT);
+    EXPECT_GT(d.paints, 0);
+    EXPECT_EQ(painted, RGB(255, 0, 0));
+    EXPECT_EQ(icon, reinterpret_cast<LRESULT>(d.dragIcon));
 }
 
 TEST(Dialog, KeysGoThroughPreTranslateMessage)
