@@ -4,7 +4,9 @@ target_sources(app.picture_painter_test PRIVATE
   ${CMAKE_SOURCE_DIR}/app/picture_painter.cpp ${CMAKE_SOURCE_DIR}/app/dialog.rc)
 
 # Solid pictures of the sizes the fitting rules tell apart, as BMP and PNG,
-# and two files whose names lie about their format.
+# and two files whose names lie about their format. (This file is read
+# before tests/compat/compat.cmake, so it finds the converter itself.)
+find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
 set(_img ${CMAKE_BINARY_DIR}/tests/app/pictures)
 set(_outs)
 foreach(size 100x50 640x100 200x100 320x70 50x200)
