@@ -16,10 +16,23 @@ HMODULE g_kernel32;
 Wow64DisableFn g_disable;
 Wow64RevertFn g_revert;
 
-/* Per thread: what the first switch-off saved, and how many switch-offs
- * are open. */
-thread_local void* t_saved;
-thread_local uint32_t t_depth;
+/* Per thread, in two system TLS slots (no memory to free when a thread
+ * ends): what the first switch-off saved, and how many switch-offs are open. */
+struct ThreadSlots {
+    DWORD saved, depth;
+    bool ok;
+};
+const ThreadSlots& Slots()
+{
+    static const ThreadSlots slots = [] {
+        ThreadSlots s = {TlsAlloc(), TlsAlloc(), false};
+        s.ok = s.saved != TLS_OUT_OF_INDEXES && s.depth != TLS_OUT_OF_INDEXES;
+        return s;
+    }();
+    return slots;
+}
+uintptr_t Depth(const ThreadSlots& s) { return reinterpret_cast<uintptr_t>(TlsGetValue(s.depth)); }
+void SetDepth(const ThreadSlots& s, uintptr_t d) { TlsSetValue(s.depth, reinterpret_cast<void*>(d)); }
 
 void* Resolve(const char* name)
 {
@@ -70,21 +83,26 @@ void OsSetFsRedirection(int flag)
 {
     if (!OsIs64Bit() || !RedirectionPair())
         return;
+    const ThreadSlots& slots = Slots();
+    if (!slots.ok)
+        return;
+    const uintptr_t depth = Depth(slots);
     if (flag) {
-        if (t_depth == 0) {
+        if (depth == 0) {
             void* saved = nullptr;
             if (!g_disable(&saved))
                 return;     /* nothing switched, so nothing to revert later */
-            t_saved = saved;
+            TlsSetValue(slots.saved, saved);
         }
-        ++t_depth;
+        SetDepth(slots, depth + 1);
         return;
     }
-    if (t_depth == 0)
+    if (depth == 0)
         return;
-    if (--t_depth == 0) {
-        g_revert(t_saved);
-        t_saved = nullptr;
+    SetDepth(slots, depth - 1);
+    if (depth == 1) {
+        g_revert(TlsGetValue(slots.saved));
+        TlsSetValue(slots.saved, nullptr);
     }
 }
 

@@ -16,8 +16,8 @@ int OsIs64Bit(void);
  * the first switch-off of a thread saves its state and only the matching
  * last switch-on restores it, so helpers that switch in constructors and
  * destructors may nest. A switch-on without an open switch-off of the same
- * thread does nothing. Nothing at all on 32-bit Windows or when the system
- * lacks the redirection functions. */
+ * thread does nothing. Nothing at all on 32-bit Windows, when the system
+ * lacks the redirection functions, or when no thread-local slot is free. */
 void OsSetFsRedirection(int flag);
 
 /* Test seam: resolves kernel32's exports through this function instead

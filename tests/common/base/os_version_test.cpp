@@ -92,15 +92,19 @@ TEST(OsVersionCode, FollowsTheWineVersionSetting)
     }
 }
 
-// Programs that do not declare 8.1 or 10 in a manifest are told 6.2 by
-// GetVersionExW; the code must still name the system that runs.
+// Programs that do not declare 8.1 or 10 in a manifest (this one does not)
+// are told 6.2 by GetVersionExW; the code must still name the system that runs.
 TEST(OsVersionCode, LaterSystemsAreRecognisedPastGetVersionEx)
 {
-    ProbeOptions opt;
-    opt.wineVersion = L"win10";
-    DWORD raw = RunProbe(L"getversionex", opt);
-    RecordProperty("GetVersionExW under win10", static_cast<int>(raw));
-    EXPECT_EQ(RunProbe(L"version", opt), OS_VERSION_10);
+    const struct { const wchar_t* setting; uint32_t code; } cases[] = {
+        {L"win81", OS_VERSION_81}, {L"win10", OS_VERSION_10},
+    };
+    for (const auto& c : cases) {
+        ProbeOptions opt;
+        opt.wineVersion = c.setting;
+        EXPECT_EQ(RunProbe(L"getversionex", opt), 0x602u) << c.setting;
+        EXPECT_EQ(RunProbe(L"version", opt), c.code) << c.setting;
+    }
 }
 
 int main(int argc, char** argv)
