@@ -42,7 +42,8 @@ ClErrorCode Normalize(const typename Api::Char* folder, typename Api::Char* out,
         return CL_ERR_INVALID_PARAM;
     const uint32_t n = Api::Length(folder, size);
     const bool slashed = n > 0 && (folder[n - 1] == '\\' || folder[n - 1] == '/');
-    if (n >= size || n + (slashed ? 0 : 1) >= size)
+    /* The text, the '\' it may need and the terminator. */
+    if (n + (slashed ? 0 : 1) >= size)
         return CL_ERR_BUFFER_TOO_SMALL;
     for (uint32_t i = 0; i < n; ++i)
         out[i] = folder[i] == '/' ? '\\' : folder[i];
