@@ -1,10 +1,19 @@
-# cl_embed_package(TARGET folder [NAME id] [DEPENDS files-or-targets...])
+# cl_embed_package(TARGET folder [NAME n] [ID resource-id] [UNCHECKED]
+#                  [DEPENDS files-or-targets...])
 # Packs the package folder with the packer and links the payload into
 # TARGET as its resource (type 256, id 170). Rebuilt when any file of the
 # folder changes; a folder assembled at build time names what makes it in
-# DEPENDS.
+# DEPENDS. ID defaults to 170; UNCHECKED packs a script the packer would
+# refuse (for tests of the installer's own checks).
 function(cl_embed_package target folder)
-  cmake_parse_arguments(E "" "NAME" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(E "UNCHECKED" "NAME;ID" "DEPENDS" ${ARGN})
+  if(NOT E_ID)
+    set(E_ID 170)
+  endif()
+  set(flags "")
+  if(E_UNCHECKED)
+    set(flags --no-script-check)
+  endif()
   if(NOT E_NAME)
     set(E_NAME ${target})
   endif()
@@ -14,10 +23,10 @@ function(cl_embed_package target folder)
   set(bin ${dir}/package.bin)
   set(rc ${dir}/package.rc)
   file(MAKE_DIRECTORY ${dir})
-  file(WRITE ${rc}.in "170 256 \"${bin}\"\n")
+  file(WRITE ${rc}.in "${E_ID} 256 \"${bin}\"\n")
   configure_file(${rc}.in ${rc} COPYONLY)
   add_custom_command(OUTPUT ${bin}
-    COMMAND ${PACKER} ${folder} ${bin}
+    COMMAND ${PACKER} ${flags} ${folder} ${bin}
     DEPENDS host_tools ${files} ${E_DEPENDS}
     COMMENT "Packing ${folder}")
   add_custom_target(${E_NAME}_payload DEPENDS ${bin})

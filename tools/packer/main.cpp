@@ -1,6 +1,8 @@
-// packer FOLDER OUT: turns a package folder into the installer's payload.
-// The folder must hold PackageFiles/SetupScript.xml; everything in it is
-// packed as it is, in name order, so the same tree gives the same bytes.
+// packer [--no-script-check] FOLDER OUT: turns a package folder into the
+// installer's payload. The folder must hold PackageFiles/SetupScript.xml;
+// everything in it is packed as it is, in name order, so the same tree gives
+// the same bytes. --no-script-check skips the script's checks (for testing
+// how the installer itself handles a bad script); names are always checked.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,14 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
+    bool checkScript = true;
+    if (argc == 4 && std::string(argv[1]) == "--no-script-check") {
+        checkScript = false;
+        ++argv;
+        --argc;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: packer PACKAGE_FOLDER OUTPUT_FILE\n");
+        std::fprintf(stderr, "usage: packer [--no-script-check] PACKAGE_FOLDER OUTPUT_FILE\n");
         return 2;
     }
     const std::string root = argv[1], outPath = argv[2];
@@ -29,7 +37,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "packer: %s has no PackageFiles/SetupScript.xml\n", root.c_str());
         return 1;
     }
-    std::vector<std::string> problems = CheckSetupScript(script.string());
+    std::vector<std::string> problems;
+    if (checkScript)
+        problems = CheckSetupScript(script.string());
     if (!problems.empty()) {
         for (const auto& p : problems)
             std::fprintf(stderr, "packer: %s: %s\n", script.string().c_str(), p.c_str());
