@@ -256,7 +256,8 @@ BOOL CSetupScript::DefineFolder(const char* name, int csidl, const wchar_t* what
     std::wstring folder(path);
     if (what && by)
         WStringReplaceAll(folder, what, by);
-    if (csidl == CSIDL_SYSTEMX86 && what)
+    // The 32-bit system folder is spelt either way.
+    if (csidl == CSIDL_SYSTEMX86 && what && by)
         WStringReplaceAll(folder, L"system32", by);
     return DefineBuiltin(name, folder);
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-// Digits of one part; longer runs still convert (wcstol saturates) and are
-// then cut to 16 bits like every part.
+// Digits of one part, cut to 16 bits; runs beyond the range of a long
+// saturate (wcstol), so they give 65535.
 uint32_t PartValue(const std::wstring& digits)
 {
     if (digits.empty())
         return 0;
-    unsigned long v = wcstoul(digits.c_str(), NULL, 10);
-    return (uint32_t)(v & 0xFFFF);
+    long v = wcstol(digits.c_str(), NULL, 10);
+    return (uint32_t)v & 0xFFFF;
 }
 
 }  // namespace
