@@ -1,0 +1,132 @@
+// The controller in a program of its own: an install leaves the program and
+// removes its package folder; an installed "Uninstall.exe" relaunches as a
+// copy in the temporary folder that runs the uninstall set and deletes
+// itself; a second instance is refused while the lock is held.
+// test-depends: setup_driver fixture_child
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "common/base/named_mutex.h"
+#include "setup/osutil/dir_tree.h"
+
+namespace {
+const wchar_t kDriver[] = L"T:\\tests\\fixtures\\setup_driver.exe";
+
+std::wstring Temp()
+{
+    wchar_t t[MAX_PATH];
+    GetTempPathW(MAX_PATH, t);
+    return t;
+}
+
+std::wstring Markers()
+{
+    wchar_t p[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, p);
+    return std::wstring(p) + L"\\QvDriverTest\\";
+}
+
+std::string ReadText(const std::wstring& p)
+{
+    std::ifstream in(p.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done()) return true;
+        Sleep(100);
+    }
+    return done();
+}
+
+DWORD RunProgramWait(const std::wstring& exe, const std::wstring& args)
+{
+    std::wstring cmd = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, 120000);
+    DWORD code = 0xFFFFFFFE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+int CountPackageFolders()
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Temp() + L"TamsinPackage_*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do { ++n; } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+}
+
+TEST(SetupDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
+{
+    DeleteDirTree(Markers().c_str(), nullptr);
+    CreateDirTree(Markers().c_str());
+    std::wstring dir = Temp() + L"drv install " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirTree(dir.c_str());
+    std::wstring exe = dir + L"QvSetupTest.exe";
+    ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    int before = CountPackageFolders();
+    EXPECT_EQ(RunProgramWait(exe, L"/S"), 0u);
+    EXPECT_NE(ReadText(Markers() + L"install.txt").find("QvSetupTest.exe"), std::string::npos);
+    EXPECT_TRUE(Exists(Markers() + L"install_finish.txt"));
+    EXPECT_EQ(CountPackageFolders(), before);
+    Sleep(1500);
+    EXPECT_TRUE(Exists(exe)) << "an installing program never deletes itself";
+    DeleteDirTree(dir.c_str(), nullptr);
+}
+
+TEST(SetupDriver, InstalledUninstallerRelaunchesAsATemporaryCopyThatDeletesItself)
+{
+    DeleteDirTree(Markers().c_str(), nullptr);
+    CreateDirTree(Markers().c_str());
+    std::wstring dir = Temp() + L"drv app " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirTree(dir.c_str());
+    std::wstring exe = dir + L"Uninstall.exe";
+    ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    EXPECT_EQ(RunProgramWait(exe, L"/S"), 10u);  // the launcher ends once the copy runs
+    std::wstring marker = Markers() + L"uninstall.txt";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(marker).find("end") != std::string::npos; }, 60));
+    std::string text = ReadText(marker);
+    size_t at = text.find("Uninstallation_");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string name = text.substr(at, 15 + 8 + 4);
+    EXPECT_EQ(name.substr(23), ".exe") << text;
+    const std::wstring wtemp = Temp();
+    std::string temp(wtemp.begin(), wtemp.end());
+    EXPECT_NE(text.find(temp + name), std::string::npos) << "the copy runs from the temporary folder";
+    std::wstring copy = Temp() + std::wstring(name.begin(), name.end());
+    EXPECT_TRUE(WaitFor([&] { return !Exists(copy); }, 60)) << "the copy deletes itself after it ends";
+    EXPECT_TRUE(Exists(exe)) << "the installed uninstaller is left to the uninstall set";
+    DeleteDirTree(dir.c_str(), nullptr);
+}
+
+TEST(SetupDriver, SecondInstanceIsRefusedWhileTheLockIsHeld)
+{
+    MutexHandle held = nullptr;
+    int created = 0;
+    ASSERT_EQ(MutexCreateEx(0, "{D21FE500-7E57-4C0D-9A1B-0000000D71E0}", &created, &held), 0u);
+    ASSERT_EQ(created, 1);
+    EXPECT_EQ(RunProgramWait(kDriver, L"/S"), 3u);
+    MutexClose(held);
+    EXPECT_EQ(RunProgramWait(kDriver, L"/S"), 0u);
+}
