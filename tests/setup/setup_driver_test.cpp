@@ -63,13 +63,18 @@ DWORD RunProgramWait(const std::wstring& exe, const std::wstring& args)
     return code;
 }
 
-int CountPackageFolders()
+// Package folders of the driver's own package (other tests unpack theirs
+// into the same temporary folder meanwhile).
+int CountDriverPackageFolders()
 {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((Temp() + L"TamsinPackage_*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return 0;
     int n = 0;
-    do { ++n; } while (FindNextFileW(h, &fd));
+    do {
+        std::string script = ReadText(Temp() + fd.cFileName + L"\\PackageFiles\\SetupScript.xml");
+        if (script.find("D21FE500") != std::string::npos) ++n;
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
     return n;
 }
@@ -85,11 +90,10 @@ TEST(SetupDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
     CreateDirTree(dir.c_str());
     std::wstring exe = dir + L"QvSetupTest.exe";
     ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
-    int before = CountPackageFolders();
     EXPECT_EQ(RunProgramWait(exe, L"/S"), 0u);
     EXPECT_NE(ReadText(Markers() + L"install.txt").find("QvSetupTest.exe"), std::string::npos);
     EXPECT_TRUE(Exists(Markers() + L"install_finish.txt"));
-    EXPECT_EQ(CountPackageFolders(), before);
+    EXPECT_EQ(CountDriverPackageFolders(), 0);
     Sleep(1500);
     EXPECT_TRUE(Exists(exe)) << "an installing program never deletes itself";
     DeleteDirTree(dir.c_str(), nullptr);
