@@ -4,6 +4,8 @@
 
 #include "common/base/bounded_strings.h"
 #include "setup/actions/process_actions.h"
+#include "setup/actions/shortcut_action.h"
+#include "setup/actions/trusted_site_actions.h"
 
 namespace {
 /* The script's actions in registration order. An action whose class has
@@ -18,12 +20,12 @@ const struct {
     {"File", nullptr},
     {"DelFile", nullptr},
     {"DelDir", nullptr},
-    {"CreateShortcut", nullptr},
+    {"CreateShortcut", CreateCreateShortcutAction},
     {"AddRegister", nullptr},
     {"RunRegFile", nullptr},
     {"DelRegister", nullptr},
-    {"AddTrustedSite", nullptr},
-    {"DelTrustedSite", nullptr},
+    {"AddTrustedSite", CreateAddTrustedSiteAction},
+    {"DelTrustedSite", CreateDelTrustedSiteAction},
     {"RegCertFile", nullptr},
     {"UnRegCert", nullptr},
     {"SetAppTaskScheduler", nullptr},

@@ -111,6 +111,11 @@ uint32_t CreateShellLinkInFolder(int csidl, const wchar_t* subFolder, const wcha
     return CreateShellLink(root, subFolder, name, target, icon, iconIndex, arguments);
 }
 
+void NotifyAssociationsChanged(void)
+{
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
 namespace {
 /* Converts the texts, calls the UTF-16 helper for them, frees the copies. */
 struct LinkTextsA {

@@ -23,6 +23,10 @@ uint32_t CreateShellLink(const wchar_t* rootFolder, const wchar_t* subFolder, co
 uint32_t CreateShellLinkInFolder(int csidl, const wchar_t* subFolder, const wchar_t* name, const wchar_t* target,
                                  const wchar_t* icon, int iconIndex, const wchar_t* arguments);
 
+/* Tells the shell that file associations changed, so that new links are
+ * shown with their icons. */
+void NotifyAssociationsChanged(void);
+
 /* ANSI twins: CL_ERR_NO_MEMORY when a required text (root folder, name,
  * target) cannot be converted, an empty one included. */
 uint32_t CreateShellLinkA(const char* rootFolder, const char* subFolder, const char* name, const char* target,

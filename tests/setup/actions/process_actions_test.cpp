@@ -15,49 +15,18 @@
 #include "setup/actions/process_actions.h"
 #include "setup/setup_errors.h"
 #include "tests/fixtures/fixture_support.h"
+#include "tests/setup/actions/action_script.h"
 
 namespace {
 
-std::string XmlAttr(const std::wstring& v)
-{
-    std::string s = fixture::Utf8(v), out;
-    for (char c : s)
-        out += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
-    return out;
-}
+const char kTemplates[] = "<KillProcess><en_us>End $[pname]</en_us></KillProcess>"
+                          "<StartProcess><en_us>Run $[src]</en_us></StartProcess>";
 
-/* A parsed set of action elements and their nodes. */
-class Script {
-public:
+struct Script : ActionScript {
     explicit Script(const std::string& elements, LanguageIndex language = 1)
+        : ActionScript(elements, kTemplates, language)
     {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Set>" + elements +
-                          "<ActionDescString><KillProcess><en_us>End $[pname]</en_us></KillProcess>"
-                          "<StartProcess><en_us>Run $[src]</en_us></StartProcess></ActionDescString></Set>";
-        EXPECT_EQ(XmlParseBuffer(xml.c_str(), 0, &m_doc), 0u) << xml;
-        XmlNode set = nullptr;
-        XmlFindChild(m_doc, "Set", &m_set);
-        set = m_set;
-        m_root.reset(new CScriptNode(set, XML_ENC_UTF8, language, nullptr));
     }
-    ~Script()
-    {
-        m_root.reset();
-        XmlFreeDocument(m_doc);
-    }
-    CScriptNode* Node(uint32_t i)
-    {
-        CScriptNode* n = m_root->GetFirstChild();
-        while (n && i--)
-            n = m_root->GetNextChild();
-        return n;
-    }
-    CScriptNode* Descriptions() { return m_root->FindChild("ActionDescString"); }
-
-private:
-    XmlDocument m_doc = nullptr;
-    XmlNode m_set = nullptr;
-    std::unique_ptr<CScriptNode> m_root;
 };
 
 TEST(KillProcessAction, AttributeRules)
@@ -166,8 +135,8 @@ TEST_F(ProcessActionRuns, StartProcessRunsQuotedSrcWithCmdLine)
     for (const Case& c : cases) {
         std::wstring marker = dir_ + L"\\" + fixture::UniqueName(L"start marker") + L".txt";
         std::wstring cmdLine = L"-marker \"" + marker + L"\" -exit 4";
-        std::string element = "<StartProcess Src=\"" + XmlAttr(L"\"" + exe + L"\"") + "\" CmdLine=\"" +
-                              XmlAttr(cmdLine) + "\"" + (c.silent ? std::string(" Silent=\"") + c.silent + "\"" : "") +
+        std::string element = "<StartProcess Src=\"" + XmlAttribute(L"\"" + exe + L"\"") + "\" CmdLine=\"" +
+                              XmlAttribute(cmdLine) + "\"" + (c.silent ? std::string(" Silent=\"") + c.silent + "\"" : "") +
                               "/>";
         Script s(element);
         CStartProcessAction a(s.Node(0));
@@ -183,9 +152,9 @@ TEST_F(ProcessActionRuns, StartProcessWithoutWaitAndMissingProgram)
 {
     std::wstring exe = Copy(L"held.exe");
     std::wstring marker = dir_ + L"\\nowait.txt";
-    Script s("<StartProcess Src=\"" + XmlAttr(exe) + "\" CmdLine=\"" +
-             XmlAttr(L"-hold " + held_->EventName() + L" -marker \"" + marker + L"\"") +
-             "\" Wait=\"false\"/><StartProcess Src=\"" + XmlAttr(dir_ + L"\\missing.exe") + "\"/>");
+    Script s("<StartProcess Src=\"" + XmlAttribute(exe) + "\" CmdLine=\"" +
+             XmlAttribute(L"-hold " + held_->EventName() + L" -marker \"" + marker + L"\"") +
+             "\" Wait=\"false\"/><StartProcess Src=\"" + XmlAttribute(dir_ + L"\\missing.exe") + "\"/>");
     CStartProcessAction a(s.Node(0)), missing(s.Node(1));
     ASSERT_EQ(a.Execute(nullptr), 0u);
     std::string m = fixture::WaitForMarker(marker, "window=");
@@ -202,7 +171,7 @@ TEST_F(ProcessActionRuns, KillProcessByPathNameAndPid)
     std::wstring here = Copy(name), there = Copy(L"other\\" + name);
     PROCESS_INFORMATION a = Hold(here), b = Hold(there), c = Hold(there);
     {
-        Script s("<KillProcess Name=\"" + XmlAttr(here) + "\"/>");
+        Script s("<KillProcess Name=\"" + XmlAttribute(here) + "\"/>");
         ASSERT_EQ(CKillProcessAction(s.Node(0)).Execute(nullptr), 0u);
         EXPECT_TRUE(Ends(a.hProcess));
         EXPECT_TRUE(Running(b.hProcess));
@@ -218,7 +187,7 @@ TEST_F(ProcessActionRuns, KillProcessByPathNameAndPid)
         EXPECT_EQ(CKillProcessAction(s.Node(0)).Execute(nullptr), CL_ERR_NOT_FOUND) << "no such process";
     }
     {
-        Script s("<KillProcess Name=\"" + XmlAttr(name) + "\"/>");
+        Script s("<KillProcess Name=\"" + XmlAttribute(name) + "\"/>");
         ASSERT_EQ(CKillProcessAction(s.Node(0)).Execute(nullptr), 0u);
         EXPECT_TRUE(Ends(c.hProcess));
     }
