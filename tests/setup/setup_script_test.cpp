@@ -367,4 +367,24 @@ TEST(SetupScript, GbkScriptAndPutItems)
     EXPECT_EQ(script.PutBool("Flag", FALSE), 0u);
 }
 
+TEST(SetupScript, SamplePackageScript)
+{
+    CSetupScript script;
+    ASSERT_EQ(script.LoadFile(L"T:\\tests\\setup\\SampleSetupScript.xml"), 0u);
+    ASSERT_TRUE(script.SetupVariables(L"C:\\pkg"));
+    ASSERT_EQ(script.ExpandVariables(), 0u);
+    bool chinese = RunLanguage() == LANG_INDEX_ZH_CN;
+    EXPECT_EQ(Get(script, "ProductName"),
+              chinese ? L"Tamsin \x5B89\x5168\x5BC6\x94A5\x8F6F\x4EF6" : L"Tamsin Security Key Software");
+    EXPECT_EQ(Get(script, "Version"), L"2.1.0.7");
+    EXPECT_EQ(Get(script, "InstallDir"),
+              Folder(IsWow64() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES) + L"\\Tamsin\\SecurityKey");
+    EXPECT_EQ(Get(script, "BinDir"), L"C:\\pkg\\PackageFiles\\bin");
+    for (const char* set : {"Insall", "Install Finish", "Uninstall", "Uninstall Finish"}) {
+        CScriptNode* node = script.FindConfigNode("Action", set);
+        EXPECT_NE(node, nullptr) << set;
+        delete node;
+    }
+}
+
 }  // namespace
