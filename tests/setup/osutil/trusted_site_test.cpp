@@ -17,6 +17,8 @@
 
 namespace {
 
+const std::wstring kDomains = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\";
+
 std::vector<std::string> g_log;
 HRESULT g_mappingAnswer = S_OK;
 HRESULT g_getAnswer = S_OK;
@@ -225,6 +227,17 @@ TEST(ZoneMapPattern, RegistryForm)
         }
     }
     EXPECT_EQ(SetRegistryZoneMapping(2, L"https://a.example", 2, 0), E_INVALIDARG);
+
+    // While the zone requires verification only https sites go in.
+    std::wstring domain = L"qvverify" + std::to_wstring(GetCurrentProcessId()) + L".example";
+    std::wstring key = kDomains + domain;
+    EXPECT_EQ(SetRegistryZoneMapping(2, (L"http://" + domain).c_str(), SZM_CREATE, 1), E_ACCESSDENIED);
+    EXPECT_EQ(SetRegistryZoneMapping(2, (L"*." + domain).c_str(), SZM_CREATE, 1), E_ACCESSDENIED);
+    HKEY h;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SetRegistryZoneMapping(2, (L"https://" + domain).c_str(), SZM_CREATE, 1), S_OK);
+    EXPECT_EQ(SetRegistryZoneMapping(2, (L"https://" + domain).c_str(), SZM_DELETE, 1), S_OK);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
 }
 
 // The system's objects in the Wine prefix.
@@ -241,7 +254,7 @@ protected:
     }
     void TearDown() override
     {
-        std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\" + m_domain;
+        std::wstring key = kDomains + m_domain;
         RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
         if (m_zones)
             m_zones->Release();
@@ -289,7 +302,7 @@ TEST_F(TrustedSiteSystem, AddedSitesMapToTheTrustedZoneAndGoAgain)
     EXPECT_EQ(Zone(L"http://" + m_domain + L"/"), (DWORD)URLZONE_INTERNET);
 
     // The registry holds what the system's own mapping holds.
-    std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\" + m_domain;
+    std::wstring key = kDomains + m_domain;
     DWORD value = 0, size = sizeof value;
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"https", RRF_RT_REG_DWORD, nullptr, &value, &size), 0);
     EXPECT_EQ(value, 2u);
@@ -306,7 +319,7 @@ TEST_F(TrustedSiteSystem, AddedSitesMapToTheTrustedZoneAndGoAgain)
 
 TEST_F(TrustedSiteSystem, SiteOfAnotherZoneIsNotRemoved)
 {
-    std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\" + m_domain;
+    std::wstring key = kDomains + m_domain;
     DWORD restricted = URLZONE_UNTRUSTED;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"https", REG_DWORD, &restricted, sizeof restricted), 0);
     EXPECT_EQ(AddTrustedSiteUrl((L"https://" + m_domain).c_str()), 0x80070050u);
