@@ -21,8 +21,11 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
+# A test program that fails is run once more before it counts as failed:
+# under heavy parallel load Wine has been seen to crash a process at exit,
+# after all its tests had passed. A real failure fails twice.
 test: build
-	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 600
+	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 600 --repeat until-pass:2
 
 run: build
 	@ORIG_DISPLAY=$(DISPLAY) bash scripts/run.sh $(BUILD)
