@@ -67,4 +67,24 @@ ClErrorCode WriteRegBinary(const RegValueLocation* location, const uint8_t* data
  * default value is never deleted here). 2 for a missing key or value. */
 ClErrorCode DeleteRegValue(const RegValueLocation* location);
 
+/* ANSI twins working through the ANSI registry calls; texts in the ANSI
+ * code page. No part of the installer calls them. */
+typedef struct RegValueLocationA {
+    HKEY root;
+    const char* subKey;
+    const char* valueName;
+    int use64BitView;
+} RegValueLocationA;
+
+/* As ReadRegValue with RegQueryValueExA, but the key is opened with full
+ * access (RegAccessMask(1, use64)). */
+ClErrorCode ReadRegValueA(HKEY root, const char* subKey, const char* valueName, void* buffer, DWORD* size,
+                          int use64);
+/* As ReadRegString with counts in bytes: needed = stored bytes + 1 (0 when
+ * nothing is stored). A null or empty value name: CL_ERR_INVALID_PARAM. */
+ClErrorCode ReadRegStringA(const RegValueLocationA* location, char* buffer, uint32_t* count);
+/* As WriteRegValue with the ANSI calls. */
+ClErrorCode WriteRegValueA(HKEY root, const char* subKey, const char* valueName, DWORD type, const void* data,
+                           DWORD size, int use64);
+
 #endif
