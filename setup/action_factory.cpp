@@ -4,6 +4,7 @@
 
 #include "common/base/bounded_strings.h"
 #include "setup/actions/process_actions.h"
+#include "setup/actions/registry_actions.h"
 #include "setup/actions/shortcut_action.h"
 #include "setup/actions/trusted_site_actions.h"
 
@@ -21,9 +22,9 @@ const struct {
     {"DelFile", nullptr},
     {"DelDir", nullptr},
     {"CreateShortcut", CreateCreateShortcutAction},
-    {"AddRegister", nullptr},
-    {"RunRegFile", nullptr},
-    {"DelRegister", nullptr},
+    {"AddRegister", CreateAddRegisterAction},
+    {"RunRegFile", CreateRunRegFileAction},
+    {"DelRegister", CreateDelRegisterAction},
     {"AddTrustedSite", CreateAddTrustedSiteAction},
     {"DelTrustedSite", CreateDelTrustedSiteAction},
     {"RegCertFile", nullptr},

@@ -103,4 +103,28 @@ inline std::wstring ProbeWow64Path(const std::wstring& softwarePath)
     return L"SOFTWARE\\Wow6432Node" + softwarePath.substr(wcslen(L"SOFTWARE"));
 }
 
+/* A registry script file in a folder of its own whose name has blanks; the
+ * bytes are written as given. Removed with the folder by the destructor. */
+class ProbeRegFile {
+public:
+    ProbeRegFile(const wchar_t* stem, const wchar_t* fileName, const void* bytes, DWORD size)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + stem + L" " + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_folder.c_str(), nullptr);
+        m_file = m_folder + L"\\" + fileName;
+        HANDLE h = CreateFileW(m_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(h, bytes, size, &written, nullptr);
+        CloseHandle(h);
+    }
+    ~ProbeRegFile()
+    {
+        DeleteFileW(m_file.c_str());
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    std::wstring m_folder, m_file;
+};
+
 #endif
