@@ -9,42 +9,27 @@
 #include <string>
 
 #include "common/base/os_wow64.h"
-#include "common/base/xml_document.h"
 #include "setup/actions/registry_actions.h"
+#include "tests/setup/actions/action_script.h"
 #include "tests/setup/osutil/registry_probe.h"
 
 namespace {
 
 std::string Narrow(const std::wstring& w)
 {
-    return std::string(w.begin(), w.end());  // the test's keys and paths are ASCII
+    return XmlAttribute(w);
 }
 
-/* One action element under a set, with the description templates. */
-class Element {
-public:
-    explicit Element(const std::string& element)
-    {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Set>" + element +
-                          "<ActionDescString><AddRegister><en_us>Write $[path]</en_us></AddRegister>"
-                          "<DelRegister><en_us>Delete $[path]</en_us></DelRegister>"
-                          "<RunRegFile><en_us>Import $[src] $[Src]</en_us></RunRegFile></ActionDescString></Set>";
-        EXPECT_EQ(XmlParseBuffer(xml.c_str(), 0, &m_doc), 0u) << xml;
-        XmlNode set = nullptr;
-        XmlFindChild(m_doc, "Set", &set);
-        m_set.reset(new CScriptNode(set, XML_ENC_UTF8, 1, nullptr));
-    }
-    ~Element()
-    {
-        m_set.reset();
-        XmlFreeDocument(m_doc);
-    }
-    CScriptNode* Node() { return m_set->GetFirstChild(); }
-    CScriptNode* Descriptions() { return m_set->FindChild("ActionDescString"); }
+const char kTemplates[] =
+    "<AddRegister><en_us>Write $[path]</en_us></AddRegister>"
+    "<DelRegister><en_us>Delete $[path]</en_us></DelRegister>"
+    "<RunRegFile><en_us>Import $[src] $[Src]</en_us></RunRegFile>";
 
-private:
-    XmlDocument m_doc = nullptr;
-    std::unique_ptr<CScriptNode> m_set;
+/* One action element under a set, with the description templates. */
+class Element : public ActionScript {
+public:
+    explicit Element(const std::string& element) : ActionScript(element, kTemplates) {}
+    CScriptNode* Node() { return ActionScript::Node(0); }
 };
 
 ClErrorCode Act(const std::string& element)
