@@ -4,10 +4,12 @@ BUILD      ?= build
 DEPS_CACHE ?= /var/cache/qvsetup-deps
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+BENCH_RUNS ?= 3
+BENCH_PAYLOADS ?= small,large
 
 export DEPS_CACHE
 
-.PHONY: all deps build test run installer clean
+.PHONY: all deps build test run installer bench clean
 
 all: build
 
@@ -33,6 +35,10 @@ run: build
 # make installer PACKAGE=<folder> OUT=<file.exe>
 installer: build
 	@bash scripts/installer.sh $(BUILD) "$(PACKAGE)" "$(OUT)"
+
+# make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large]: install timings under Wine
+bench: build
+	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) bash bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# make bench: installs generated payloads under Wine in a fresh prefix of its
+# own, with our installer, two NSIS installers and a plain copy, and prints
+# the figures. Runs on request only; it asserts nothing about time.
+#   BENCH_RUNS=3 BENCH_PAYLOADS=small,large bash bench/run.sh BUILD
+set -u
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "$1" && pwd)
+STATE=$BUILD/bench-state
+export DEPS_CACHE=${DEPS_CACHE:-/var/cache/qvsetup-deps}
+W=$SRC/scripts/winetest.sh
+
+if ! command -v makensis >/dev/null; then
+  echo "bench: installing nsis" >&2
+  apt-get install -y nsis >/dev/null || { apt-get update >/dev/null && apt-get install -y nsis >/dev/null; } ||
+    { echo "bench: nsis could not be installed" >&2; exit 1; }
+fi
+cmake --build "$BUILD" --target plain_copy -j"$(nproc)" >/dev/null || exit 1
+
+# Our installer once it is built, else the stand-in that does its unpacking
+# and copying.
+kind=standin
+[ -f "$BUILD/app/QvSetupNew.exe" ] && kind=real
+
+bash "$W" setup "$STATE" "$BUILD" >/dev/null || { echo "bench: no Wine prefix could be made" >&2; exit 1; }
+cleanup() {
+  bash "$W" teardown "$STATE" >/dev/null 2>&1
+  rm -rf "$STATE/run" "$BUILD/bench-work" "$BUILD/packages/bench_standin"
+  # The next ordinary build must not pack a benchmark payload.
+  [ "$kind" = standin ] && cmake "$BUILD" -UBENCH_PACKAGE >/dev/null 2>&1
+}
+trap cleanup EXIT
+
+python3 "$SRC/bench/bench.py" --source "$SRC" --build "$BUILD" --prefix "$STATE/run/win64" \
+  --display "$(cat "$STATE/display")" --installer-kind $kind \
+  --runs "${BENCH_RUNS:-3}" --payloads "${BENCH_PAYLOADS:-small,large}"
