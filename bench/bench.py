@@ -64,7 +64,7 @@ def nsis_script(payload, out, dest, compress):
 
 def trees_equal(a, b):
     """Same folders, same names, same bytes."""
-    cmp = filecmp.dircmp(a, b)
+    cmp = filecmp.dircmp(a, b, ignore=[])
     if cmp.left_only or cmp.right_only or cmp.funny_files:
         return False
     _, mismatch, errors = filecmp.cmpfiles(a, b, cmp.common_files, shallow=False)
