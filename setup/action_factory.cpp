@@ -5,6 +5,7 @@
 #include "common/base/bounded_strings.h"
 #include "setup/actions/process_actions.h"
 #include "setup/actions/registry_actions.h"
+#include "setup/actions/scheduled_task_action.h"
 #include "setup/actions/shortcut_action.h"
 #include "setup/actions/trusted_site_actions.h"
 
@@ -29,7 +30,7 @@ const struct {
     {"DelTrustedSite", CreateDelTrustedSiteAction},
     {"RegCertFile", nullptr},
     {"UnRegCert", nullptr},
-    {"SetAppTaskScheduler", nullptr},
+    {"SetAppTaskScheduler", CreateSetAppTaskSchedulerAction},
 };
 }
 
