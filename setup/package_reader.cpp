@@ -278,6 +278,7 @@ BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::w
     if (destination.empty())
         return FALSE;
     bool found = false;
+    std::wstring made;  // the folder made last: files of one folder come together
     for (const CPackageEntry& e : entries) {
         if (!filter.empty() && _wcsicmp(e.m_path.c_str(), filter.c_str()) != 0)
             continue;
@@ -288,8 +289,11 @@ BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::w
         // A file's folder is made first (its name need not hold a "."), then
         // the file; an empty folder's path ends in "\" and is made whole.
         std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
-        if (CreateDirTree(folder.c_str()) != 0)
-            return FALSE;
+        if (folder != made) {
+            if (CreateDirTree(folder.c_str()) != 0)
+                return FALSE;
+            made = folder;
+        }
         if (!(e.m_flags & PACKAGE_ENTRY_DIRECTORY) && !WriteEntryFile(e, target))
             return FALSE;
         if (!filter.empty())
