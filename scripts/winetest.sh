@@ -120,7 +120,16 @@ run|shell)
     log="$STATE/private/$name.log"
     wine "$exe" "$@" </dev/null >"$log" 2>&1
     rc=$?
-    cat "$log"; rm -f "$log"
+    cat "$log"
+    # Wine can end a crashed program with exit code 0 (its debugger takes
+    # over): a test program passes only when GoogleTest said so and nothing
+    # crashed.
+    if [ $rc = 0 ] && { ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  FAILED  \]' "$log" ||
+                        grep -qE 'Unhandled (exception|page fault|stack overflow)|wine: Unhandled' "$log"; }; then
+      echo "winetest: the program did not finish its tests cleanly (exit code 0 notwithstanding)" >&2
+      rc=1
+    fi
+    rm -f "$log"
   else
     "$@"
     rc=$?
