@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/base/bounded_strings.h"
+#include "setup/actions/file_actions.h"
 #include "setup/actions/process_actions.h"
 #include "setup/actions/registry_actions.h"
 #include "setup/actions/scheduled_task_action.h"
@@ -19,9 +20,9 @@ const struct {
 } kScriptActions[] = {
     {"KillProcess", CreateKillProcessAction},
     {"StartProcess", CreateStartProcessAction},
-    {"File", nullptr},
-    {"DelFile", nullptr},
-    {"DelDir", nullptr},
+    {"File", CreateFileAction},
+    {"DelFile", CreateDelFileAction},
+    {"DelDir", CreateDelDirAction},
     {"CreateShortcut", CreateCreateShortcutAction},
     {"AddRegister", CreateAddRegisterAction},
     {"RunRegFile", CreateRunRegFileAction},

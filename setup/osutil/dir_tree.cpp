@@ -89,6 +89,32 @@ int IsDirectoryPath(const wchar_t* path)
     return (attr & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
+int PathExists(const wchar_t* path)
+{
+    return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int IsEmptyDirectory(const wchar_t* path)
+{
+    if (!IsDirectoryPath(path))
+        return 0;
+    std::wstring pattern(path);
+    if (pattern.back() != L'\\' && pattern.back() != L'/')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int empty = 1;
+    do {
+        if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L".."))
+            empty = 0;
+    } while (empty && FindNextFileW(h, &fd));
+    FindClose(h);
+    return empty;
+}
+
 int IsReparsePointPath(const wchar_t* path)
 {
     if (!path)
@@ -156,12 +182,19 @@ uint32_t DeleteDirTree(const wchar_t* path, int* deferred)
         *deferred = 0;
     if (!path || !*path)
         return CL_ERR_INVALID_PARAM;
-    DWORD attr = GetFileAttributesW(path);
+    std::wstring p(path);
+    for (auto& c : p)
+        if (c == L'/')
+            c = L'\\';
+    while (p.size() > RootLength(p) && p.back() == L'\\')
+        p.pop_back();
+    /* A root left by an empty script variable ("\", "C:\") must never take
+     * the whole volume with it. */
+    if (RootLength(p) >= p.size())
+        return CL_ERR_INVALID_PARAM;
+    DWORD attr = GetFileAttributesW(p.c_str());
     if (attr == INVALID_FILE_ATTRIBUTES)
         return 0;
-    std::wstring p(path);
-    while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/'))
-        p.pop_back();
 
     /* A junction or symbolic link is removed itself: an elevated delete
      * must never reach the folder it points to. */

@@ -17,6 +17,13 @@ uint32_t CreateDirTree(const wchar_t* path);
 /* 1 when the path exists and is a folder, else 0. */
 int IsDirectoryPath(const wchar_t* path);
 
+/* 1 when the path exists (a file or a folder), else 0. */
+int PathExists(const wchar_t* path);
+
+/* 1 when the path is a folder that holds no entries; 0 when it holds some,
+ * does not exist or is no folder. */
+int IsEmptyDirectory(const wchar_t* path);
+
 /* 1 when the path is a junction or symbolic link (never descended). */
 int IsReparsePointPath(const wchar_t* path);
 
@@ -29,7 +36,8 @@ uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred);
 /* Deletes a folder tree as far as it can; what is in use is left for the
  * next restart (*deferred receives 1 then). Junctions and symbolic links are
  * removed themselves, never followed. A missing path is 0; a path naming a
- * file is left for deletion at the next restart. */
+ * file is left for deletion at the next restart. A drive or share root, or
+ * an empty path, is CL_ERR_INVALID_PARAM: never a whole volume. */
 uint32_t DeleteDirTree(const wchar_t* path, int* deferred);
 
 #endif

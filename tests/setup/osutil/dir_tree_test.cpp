@@ -112,6 +112,10 @@ TEST(DeleteDirTree, DeletesATreeAndSchedulesAFile)
     deferred = 7;
     EXPECT_EQ(DeleteDirTree((t / L"missing").c_str(), &deferred), 0u);
     EXPECT_EQ(deferred, 0);
+    // Roots are refused before anything is looked at (Q: and the share do
+    // not exist, so a missing guard would answer 0, losing nothing).
+    for (const wchar_t* root : {L"Q:\\", L"Q:\\\\", L"Q:", L"Q:/", L"\\\\nosuch\\share\\", L"\\"})
+        EXPECT_EQ(DeleteDirTree(root, nullptr), CL_ERR_INVALID_PARAM) << root;
 
     // A file given as the folder: left for deletion at the restart.
     std::wstring file = t / L"not a folder.txt";
