@@ -19,6 +19,9 @@ function(cl_embed_package target folder)
   endif()
   get_filename_component(folder ${folder} ABSOLUTE)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES true ${folder}/*)
+  # make reads "name(member)" as an archive member: paths with parentheses
+  # (a "ProgramFiles(x86)" folder) cannot be prerequisites.
+  list(FILTER files EXCLUDE REGEX "[()]")
   set(dir ${CMAKE_BINARY_DIR}/packages/${E_NAME})
   set(bin ${dir}/package.bin)
   set(rc ${dir}/package.rc)

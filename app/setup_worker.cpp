@@ -1,0 +1,171 @@
+#include "app/setup_worker.h"
+
+#include <shlobj.h>
+#include <wchar.h>
+
+#include "app/resource.h"
+#include "app/setup_dlg.h"
+#include "common/base/file_path.h"
+#include "setup/osutil/dir_tree.h"
+#include "setup/setup_controller.h"
+
+namespace {
+const wchar_t kSettingsFolder[] = L"KRVA(T6)";
+const wchar_t kSettingsFile[] = L"KRVA(T6)Info.ini";
+
+BOOL ShellAppData(wchar_t path[MAX_PATH])
+{
+    return ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE);
+}
+
+std::atomic<AppDataLookup> g_appDataLookup{ShellAppData};
+std::atomic<long> g_settingsChecked{0};
+
+struct PassedOver {
+    const wchar_t* name;
+    bool anyResult;
+    int32_t result;  /* the one result passed over when not anyResult */
+};
+const PassedOver kPassedOver[] = {
+    {L"AddTrustedSite", true, 0},
+    {L"DelTrustedSite", true, 0},
+    {L"KillProcess", true, 0},
+    {L"SetAppTaskScheduler", true, 0},
+    {L"DelRegister", false, 2},  /* the key or value does not exist */
+};
+}
+
+RunFlags& AppRunFlags()
+{
+    static RunFlags flags;
+    return flags;
+}
+
+void SetAppDataLookup(AppDataLookup lookup) { g_appDataLookup = lookup ? lookup : ShellAppData; }
+
+int ProgressPercent(uint32_t done, uint32_t total)
+{
+    if (total == 0)
+        return 0;
+    if (static_cast<uint64_t>(done) + 1 >= total)
+        return 100;
+    return static_cast<int>(static_cast<uint64_t>(done) * 100 / total);
+}
+
+BOOL IsFailurePassedOver(const wchar_t* actionName, int32_t result)
+{
+    if (!actionName)
+        return FALSE;
+    for (const PassedOver& p : kPassedOver) {
+        if (wcscmp(actionName, p.name) == 0)
+            return p.anyResult || result == p.result;
+    }
+    return FALSE;
+}
+
+BOOL GetUserSettingsFolder(wchar_t folder[MAX_PATH])
+{
+    if (!folder)
+        return FALSE;
+    wchar_t appData[MAX_PATH] = L"";
+    folder[0] = 0;
+    /* A failed lookup must not leave a path that points at a drive root. */
+    if (!g_appDataLookup.load()(appData) || wcslen(appData) < 3)
+        return FALSE;
+    if (_snwprintf(folder, MAX_PATH, L"%s\\%s", appData, kSettingsFolder) < 0) {
+        folder[0] = 0;
+        return FALSE;
+    }
+    folder[MAX_PATH - 1] = 0;
+    wchar_t file[MAX_PATH];
+    if (_snwprintf(file, MAX_PATH, L"%s\\%s", folder, kSettingsFile) < 0)
+        return FALSE;
+    file[MAX_PATH - 1] = 0;
+    return FileExistsW(file) ? TRUE : FALSE;
+}
+
+void RearmUserSettingsCheck() { g_settingsChecked = 0; }
+
+BOOL RemoveUserSettingsOncePerRun()
+{
+    if (g_settingsChecked.exchange(1))
+        return FALSE;
+    wchar_t folder[MAX_PATH];
+    if (!GetUserSettingsFolder(folder))
+        return FALSE;
+    int deferred = 0;
+    DeleteDirTree(folder, &deferred);  /* result ignored: best effort */
+    return TRUE;
+}
+
+int OnActionProgress(CProgressInfo* info, CPropertyBag* bag)
+{
+    if (AppRunFlags().cancel)
+        return PROGRESS_ABORT;
+    RemoveUserSettingsOncePerRun();
+    if (!info)
+        return PROGRESS_ABORT;
+
+    CSetupDlg* dialog = nullptr;
+    uint32_t length = sizeof(dialog);
+    if (!bag || bag->Get(PROPBAG_TAG_MAIN_WINDOW, &dialog, &length) != CL_OK || length != sizeof(dialog) ||
+        !dialog) {
+        ::MessageBoxW(nullptr, L"Ptr is NULL", info->m_actionName.GetWide(), MB_ICONERROR | MB_TOPMOST);
+        return PROGRESS_CONTINUE;
+    }
+
+    CProgressCtrl& bar = dialog->Progress();
+    bar.ShowWindow(SW_SHOW);
+    bar.SetPos(ProgressPercent(info->m_done, info->m_total));
+
+    if (info->m_result == 0)
+        return PROGRESS_CONTINUE;
+    return IsFailurePassedOver(info->m_actionName.GetWide(), info->m_result) ? PROGRESS_CONTINUE : PROGRESS_ABORT;
+}
+
+UINT WorkerThread(LPVOID param)
+{
+    CSetupDlg* dialog = static_cast<CSetupDlg*>(param);
+    CSetupController* controller = CSetupController::Instance();
+    RunFlags& flags = AppRunFlags();
+    if (!dialog || !controller) {
+        flags.state = RUN_STATE_DONE;
+        return FALSE;
+    }
+    RearmUserSettingsCheck();
+
+    CPropertyBag bag(PROPBAG_DEFAULT_CAPACITY);
+    bag.Set(PROPBAG_TAG_MAIN_WINDOW, &dialog, sizeof(dialog));
+    BOOL result = controller->RunActions(OnActionProgress, &bag);
+
+    if (flags.cancel) {
+        dialog->PostMessage(WM_QUIT);
+        flags.state = RUN_STATE_DONE;
+        return static_cast<UINT>(-1);
+    }
+
+    bool install = controller->GetMode() == SETUP_MODE_INSTALL;
+    CWnd* start = dialog->GetDlgItem(install ? IDC_BTN_INSTALL : IDC_BTN_UNINSTALL);
+    CWnd* cancel = dialog->GetDlgItem(IDC_BTN_CANCEL);
+    CWnd* finish = dialog->GetDlgItem(IDC_BTN_FINISH);
+    if (start)
+        start->ShowWindow(SW_HIDE);
+    if (cancel)
+        cancel->ShowWindow(SW_HIDE);
+    if (finish) {
+        finish->ShowWindow(SW_SHOW);
+        finish->EnableWindow(TRUE);
+    }
+    const char* text = result ? (install ? "IDS_INSTALL_OK" : "IDS_UNINSTALL_OK")
+                              : (install ? "IDS_INSTALL_FAILED" : "IDS_UNINSTALL_FAILED");
+    dialog->SetItemFromScript(IDC_STATUS_TEXT, text);
+
+    if (controller->IsSilent()) {
+        controller->RunFinishActions();
+        controller->Cleanup();
+        dialog->PostMessage(WM_QUIT);
+    }
+    flags.state = RUN_STATE_DONE;
+    ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return static_cast<UINT>(result);
+}
