@@ -2,6 +2,7 @@
 // removes its package folder; an installed "Uninstall.exe" relaunches as a
 // copy in the temporary folder that runs the uninstall set and deletes
 // itself; a second instance is refused while the lock is held.
+// test-prefixes: win64 win32
 // test-depends: setup_driver fixture_child
 #include <gtest/gtest.h>
 
@@ -80,6 +81,27 @@ int CountDriverPackageFolders()
 }
 
 bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What the package's install set leaves: a file in its folder under the
+// 32-bit program files and a value in the 32-bit registry view.
+std::wstring InstalledFile()
+{
+    wchar_t p[MAX_PATH];
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    SHGetFolderPathW(nullptr, wow ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, nullptr, 0, p);
+    return std::wstring(p) + L"\\DriverTest\\payload.txt";
+}
+
+std::wstring InstalledValue()
+{
+    wchar_t v[64] = {0};
+    DWORD size = sizeof v;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QvDriverTest", L"Version", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY,
+                     nullptr, v, &size) != ERROR_SUCCESS)
+        return std::wstring();
+    return v;
+}
 }
 
 TEST(SetupDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
@@ -92,6 +114,8 @@ TEST(SetupDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
     ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
     EXPECT_EQ(RunProgramWait(exe, L"/S"), 0u);
     EXPECT_NE(ReadText(Markers() + L"install.txt").find("QvSetupTest.exe"), std::string::npos);
+    EXPECT_EQ(ReadText(InstalledFile()), "driver payload\n");
+    EXPECT_EQ(InstalledValue(), L"3.0.0.1");
     EXPECT_TRUE(Exists(Markers() + L"install_finish.txt"));
     EXPECT_EQ(CountDriverPackageFolders(), 0);
     Sleep(1500);
@@ -107,6 +131,8 @@ TEST(SetupDriver, InstalledUninstallerRelaunchesAsATemporaryCopyThatDeletesItsel
     CreateDirTree(dir.c_str());
     std::wstring exe = dir + L"Uninstall.exe";
     ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    ASSERT_EQ(RunProgramWait(kDriver, L"/S"), 0u);  // installed first
+    ASSERT_TRUE(Exists(InstalledFile()));
     EXPECT_EQ(RunProgramWait(exe, L"/S"), 10u);  // the launcher ends once the copy runs
     std::wstring marker = Markers() + L"uninstall.txt";
     ASSERT_TRUE(WaitFor([&] { return ReadText(marker).find("end") != std::string::npos; }, 60));
@@ -121,6 +147,8 @@ TEST(SetupDriver, InstalledUninstallerRelaunchesAsATemporaryCopyThatDeletesItsel
     std::wstring copy = Temp() + std::wstring(name.begin(), name.end());
     EXPECT_TRUE(WaitFor([&] { return !Exists(copy); }, 60)) << "the copy deletes itself after it ends";
     EXPECT_TRUE(Exists(exe)) << "the installed uninstaller is left to the uninstall set";
+    EXPECT_FALSE(Exists(InstalledFile()));
+    EXPECT_EQ(InstalledValue(), L"");
     DeleteDirTree(dir.c_str(), nullptr);
 }
 
