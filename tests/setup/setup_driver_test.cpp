@@ -95,14 +95,15 @@ std::wstring InstalledFile()
 
 std::wstring InstalledValue()
 {
-    wchar_t v[64] = {0};
-    DWORD size = sizeof v;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QvDriverTest", L"Version", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY,
-                     nullptr, v, &size) != ERROR_SUCCESS)
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QvDriverTest", 0, KEY_READ | KEY_WOW64_32KEY, &k) != ERROR_SUCCESS)
         return std::wstring();
-    return v;
-}
-}
+    wchar_t v[64] = {0};
+    DWORD size = sizeof v - sizeof(wchar_t), type = 0;
+    LONG rc = RegQueryValueExW(k, L"Version", nullptr, &type, reinterpret_cast<BYTE*>(v), &size);
+    RegCloseKey(k);
+    return rc == ERROR_SUCCESS && type == REG_SZ ? std::wstring(v) : std::wstring();
+}}
 
 TEST(SetupDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
 {
