@@ -38,6 +38,6 @@ echo "== Shortcuts"
 echo "== Certificates (Root store)"
 wine reg query 'HKLM\Software\Microsoft\SystemCertificates\Root\Certificates' 2>/dev/null | tr -d '\r' | grep -c Certificates\\\\ | sed 's/^/  certificates in the store: /'
 echo "== Scheduled tasks"
-ls "$PFX/drive_c/windows/Tasks" 2>/dev/null | sed 's/^/  /'
+ls "$PFX/drive_c/windows/"[Tt]asks 2>/dev/null | sed 's/^/  /'
 echo
 echo "The installer is $EXE. On Windows, run it as administrator (or with /S for a silent installation)."
