@@ -288,7 +288,9 @@ TEST_F(InstallerUi, InstallFromWelcomeToFinish)
     EXPECT_FALSE(Exists(kDone));
 
     Touch(kGate);
-    ASSERT_TRUE(WaitFor([&] { return Visible(dlg, 1005); }));
+    // The worker sets the Finish button and the result text one after the
+    // other: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return Visible(dlg, 1005) && Text(dlg, 1001) == L"The UI test was installed."; }));
     EXPECT_EQ(SendMessageW(GetDlgItem(dlg, 1008), PBM_GETPOS, 0, 0), 100);
     EXPECT_TRUE(Visible(dlg, 1008));
     EXPECT_EQ(Text(dlg, 1001), L"The UI test was installed.");
