@@ -8,6 +8,7 @@
 #include "common/base/memory.h"
 #include "common/base/os_wow64.h"
 #include "setup/action_descriptions.h"
+#include "setup/actions/os_rule.h"
 #include "setup/osutil/registry_import.h"
 #include "setup/osutil/registry_key.h"
 #include "setup/osutil/registry_text.h"
@@ -40,10 +41,11 @@ bool IsOs64(const MultiCodeString& os)
     return wcscmp(WideOrEmpty(os), L"os64") == 0;
 }
 
-/* The os rule: "os64" restricts the action to 64-bit Windows. */
+/* The os rule shared with the file actions: "os64" restricts the action
+ * to 64-bit Windows. */
 bool SkippedByOsRule(const MultiCodeString& os)
 {
-    return IsOs64(os) && !OsIs64Bit();
+    return !OsRuleAllows(os.GetWide(), nullptr);
 }
 
 /* The location both value actions address; the texts stay owned by the
