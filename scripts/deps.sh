@@ -75,8 +75,11 @@ build_one() { # name builder: prints the cache entry
   [ -n "$ver" ] || { log "no source package $name (is apt's deb-src index there?)"; exit 1; }
   key="$name-${ver//[:~]/_}"
   dst="$CACHE/$key"
-  # An entry without its lib folder is incomplete (an install went astray).
-  if [ -f "$dst/.done" ] && [ -d "$dst/lib" ]; then echo "$dst"; return; fi
+  # An entry without its lib folder is incomplete (an install went astray);
+  # an OpenSSL entry also keeps the test data (older entries lack it).
+  if [ -f "$dst/.done" ] && [ -d "$dst/lib" ] && { [ "$name" != openssl ] || [ -f "$dst/testdata/ecdsatest.h" ]; }; then
+    echo "$dst"; return
+  fi
   log "building $name $ver into $dst"
   work=$(mktemp -d "$CACHE/.work-$name-XXXXXX")
   rm -rf "$dst"; mkdir -p "$dst"
@@ -110,6 +113,10 @@ b_openssl() {
   make -j"$JOBS" build_libs
   make install_dev
   rm -f "$dst"/lib/libssl*
+  # OpenSSL's own test vectors, for the crypto tests (the source tree goes).
+  mkdir -p "$dst/testdata/evp"
+  cp test/recipes/30-test_evp_data/*.txt "$dst/testdata/evp/"
+  cp test/ecdsatest.h test/sm2_internal_test.c "$dst/testdata/"
 }
 
 b_tinyxml() {
