@@ -6,6 +6,41 @@ CSetupAction::CSetupAction(CScriptNode* element) : m_node(element), m_parsed(0) 
 
 CSetupAction::~CSetupAction() { m_node = nullptr; }
 
+ClErrorCode CSetupAction::Parse(int force)
+{
+    ClErrorCode r;
+    if (!BeginParse(force, &r))
+        return r;
+    return EndParse(ReadAttributes());
+}
+
+ClErrorCode CSetupAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+{
+    ClErrorCode r = Parse(0);
+    return r ? r : DescribeParsed(descriptions, out);
+}
+
+ClErrorCode CSetupAction::Execute(CSetupContext* context)
+{
+    ClErrorCode r = Parse(0);
+    return r ? r : ExecuteParsed(context);
+}
+
+ClErrorCode CSetupAction::ReadAttributes()
+{
+    return 0;
+}
+
+ClErrorCode CSetupAction::DescribeParsed(CScriptNode*, MultiCodeString&)
+{
+    return CL_ERR_NOT_SUPPORTED;
+}
+
+ClErrorCode CSetupAction::ExecuteParsed(CSetupContext*)
+{
+    return CL_ERR_NOT_SUPPORTED;
+}
+
 int CSetupAction::BeginParse(int force, ClErrorCode* result)
 {
     if (!m_node) {
@@ -45,6 +80,11 @@ ClErrorCode CSetupAction::ReadOptional(const char* name, MultiCodeString& out, i
     if (r)
         return r;
     return (notEmpty && !out.m_wide) ? CL_ERR_INVALID_PARAM : 0;
+}
+
+uint32_t CSetupAction::ReadFlag(const char* name, int fallback)
+{
+    return m_node->GetAttributeBool(name, fallback ? TRUE : FALSE) ? 1 : 0;
 }
 
 CFsRedirectionOff::CFsRedirectionOff() : m_switched(OsIs64Bit())

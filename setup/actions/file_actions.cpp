@@ -25,45 +25,33 @@ void DropLast(MultiCodeString& s)
         w.pop_back();
     s.AssignWide(w.c_str());
 }
-
-uint32_t Flag(CScriptNode* node, const char* name, BOOL fallback)
-{
-    return node->GetAttributeBool(name, fallback) ? 1 : 0;
-}
 }
 
 CFileAction::CFileAction(CScriptNode* element) : CSetupAction(element), m_register(0), m_cmpVer(0) {}
 
-ClErrorCode CFileAction::Parse(int force)
+ClErrorCode CFileAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_os.Reset();
     r = ReadRequired("Dest", m_dest);
     if (!r)
         r = ReadRequired("Src", m_src);
     if (!r) {
-        m_register = Flag(m_node, "Register", FALSE);
-        m_cmpVer = Flag(m_node, "CmpVer", FALSE);
+        m_register = ReadFlag("Register", 0);
+        m_cmpVer = ReadFlag("CmpVer", 0);
         r = ReadOptional("os", m_os);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CFileAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CFileAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeFile(descriptions, m_src.m_wide, m_dest.m_wide, m_register, m_cmpVer, out);
 }
 
-ClErrorCode CFileAction::Execute(CSetupContext*)
+ClErrorCode CFileAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
+    ClErrorCode r;
     int only64 = 0;
     if (!OsRuleAllows(m_os.GetWide(), &only64))
         return 0;
@@ -109,33 +97,25 @@ ClErrorCode CFileAction::Execute(CSetupContext*)
 
 CDelFileAction::CDelFileAction(CScriptNode* element) : CSetupAction(element), m_unregister(0) {}
 
-ClErrorCode CDelFileAction::Parse(int force)
+ClErrorCode CDelFileAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_os.Reset();
     r = ReadRequired("Src", m_src);
     if (!r) {
-        m_unregister = Flag(m_node, "Unregister", FALSE);
+        m_unregister = ReadFlag("Unregister", 0);
         r = ReadOptional("os", m_os);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CDelFileAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CDelFileAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeDelFile(descriptions, m_src.m_wide, m_unregister, out);
 }
 
-ClErrorCode CDelFileAction::Execute(CSetupContext*)
+ClErrorCode CDelFileAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     if (!OsRuleAllows(m_os.GetWide(), nullptr))
         return 0;
     int deferred = 0;
@@ -144,30 +124,21 @@ ClErrorCode CDelFileAction::Execute(CSetupContext*)
 
 CDelDirAction::CDelDirAction(CScriptNode* element) : CSetupAction(element), m_checkIsEmpty(1) {}
 
-ClErrorCode CDelDirAction::Parse(int force)
+ClErrorCode CDelDirAction::ReadAttributes()
 {
-    ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
-    r = ReadRequired("Src", m_src);
+    ClErrorCode r = ReadRequired("Src", m_src);
     if (!r)
-        m_checkIsEmpty = Flag(m_node, "CheckIsEmpty", TRUE);
-    return EndParse(r);
+        m_checkIsEmpty = ReadFlag("CheckIsEmpty", 1);
+    return r;
 }
 
-ClErrorCode CDelDirAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CDelDirAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeDelDir(descriptions, m_src.m_wide, m_checkIsEmpty, out);
 }
 
-ClErrorCode CDelDirAction::Execute(CSetupContext*)
+ClErrorCode CDelDirAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     if (m_checkIsEmpty == 1 && !IsEmptyDirectory(m_src.GetWide()))
         return 0;
     int deferred = 0;

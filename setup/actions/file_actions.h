@@ -32,9 +32,9 @@
 class CFileAction : public CSetupAction {
 public:
     explicit CFileAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_src;
     MultiCodeString m_dest;
@@ -49,9 +49,9 @@ private:
 class CDelFileAction : public CSetupAction {
 public:
     explicit CDelFileAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_src;
     uint32_t m_unregister;
@@ -64,9 +64,9 @@ private:
 class CDelDirAction : public CSetupAction {
 public:
     explicit CDelDirAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_src;
     uint32_t m_checkIsEmpty;

@@ -10,32 +10,24 @@
 
 CKillProcessAction::CKillProcessAction(CScriptNode* element) : CSetupAction(element), m_pid(0) {}
 
-ClErrorCode CKillProcessAction::Parse(int force)
+ClErrorCode CKillProcessAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_pid = 0;
     r = ReadRequired("Name", m_name);
     if (r != CL_ERR_XML_NO_ATTRIBUTE)
-        return EndParse(r);
+        return r;
     m_pid = static_cast<uint32_t>(m_node->GetAttributeInt("Pid", 0));
-    return EndParse(m_pid ? 0 : SETUP_ERR_ITEM_MISSING);
+    return m_pid ? 0 : SETUP_ERR_ITEM_MISSING;
 }
 
-ClErrorCode CKillProcessAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CKillProcessAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeKillProcess(descriptions, m_name.m_wide, m_pid, out);
 }
 
-ClErrorCode CKillProcessAction::Execute(CSetupContext*)
+ClErrorCode CKillProcessAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     if (m_name.m_wide)
         return KillProcessByPath(m_name.m_wide);
     return KillProcessById(m_pid) ? 0 : CL_ERR_NOT_FOUND;
@@ -46,11 +38,9 @@ CStartProcessAction::CStartProcessAction(CScriptNode* element)
 {
 }
 
-ClErrorCode CStartProcessAction::Parse(int force)
+ClErrorCode CStartProcessAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_cmdLine.Reset();
     m_silent = 1;
     m_wait = 1;
@@ -58,25 +48,19 @@ ClErrorCode CStartProcessAction::Parse(int force)
     if (!r)
         r = ReadOptional("CmdLine", m_cmdLine);
     if (!r) {
-        m_silent = m_node->GetAttributeBool("Silent", TRUE) ? 1 : 0;
-        m_wait = m_node->GetAttributeBool("Wait", TRUE) ? 1 : 0;
+        m_silent = ReadFlag("Silent", 1);
+        m_wait = ReadFlag("Wait", 1);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CStartProcessAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CStartProcessAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeStartProcess(descriptions, m_src.m_wide, m_cmdLine.m_wide, m_silent, m_wait, out);
 }
 
-ClErrorCode CStartProcessAction::Execute(CSetupContext*)
+ClErrorCode CStartProcessAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return RunProgram(m_src.m_wide, m_cmdLine.m_wide, m_silent, m_wait ? INFINITE : 0);
 }
 

@@ -20,12 +20,12 @@
 class CKillProcessAction : public CSetupAction {
 public:
     explicit CKillProcessAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
     /* 0 when the processes of Name were looked for (whether or not one
      * ran) or the process of Pid ended; CL_ERR_NOT_FOUND when the process
      * of Pid could not be opened (gone, or not ours to end). */
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_name;
     uint32_t m_pid;
@@ -37,9 +37,9 @@ private:
 class CStartProcessAction : public CSetupAction {
 public:
     explicit CStartProcessAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_src;
     MultiCodeString m_cmdLine;

@@ -94,18 +94,16 @@ BOOL RegRootFromName(const wchar_t* name, HKEY* root)
 
 CAddRegisterAction::CAddRegisterAction(CScriptNode* element) : CSetupAction(element), m_key64(0) {}
 
-ClErrorCode CAddRegisterAction::Parse(int force)
+ClErrorCode CAddRegisterAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_valueData.Reset();
     m_key64 = 0;
     r = ReadRequired("Root", m_root);
     if (!r)
         r = ReadRequired("SubKey", m_subKey);
     if (r)
-        return EndParse(r);
+        return r;
     r = ReadOptional("ValueName", m_valueName);
     if (!r)
         r = ReadOptional("ValueType", m_valueType);
@@ -115,24 +113,19 @@ ClErrorCode CAddRegisterAction::Parse(int force)
         if (!r && !m_valueData.m_wide && strcmp(AnsiOrEmpty(m_valueType), "REG_BINARY") != 0)
             r = CL_ERR_INVALID_PARAM;
     }
-    m_key64 = m_node->GetAttributeBool("Key64", FALSE) ? 1 : 0;
+    m_key64 = ReadFlag("Key64", 0);
     ClErrorCode os = ReadOptional("os", m_os);
-    return EndParse(r ? r : os);
+    return r ? r : os;
 }
 
-ClErrorCode CAddRegisterAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CAddRegisterAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeAddRegister(descriptions, m_root.m_wide, m_subKey.m_wide, m_valueName.m_wide, out);
 }
 
-ClErrorCode CAddRegisterAction::Execute(CSetupContext*)
+ClErrorCode CAddRegisterAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
+    ClErrorCode r;
     if (SkippedByOsRule(m_os))
         return 0;
     RegValueLocation location;
@@ -155,11 +148,9 @@ ClErrorCode CAddRegisterAction::Execute(CSetupContext*)
 
 CDelRegisterAction::CDelRegisterAction(CScriptNode* element) : CSetupAction(element), m_key64(0) {}
 
-ClErrorCode CDelRegisterAction::Parse(int force)
+ClErrorCode CDelRegisterAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_key64 = 0;
     r = ReadRequired("Root", m_root);
     if (!r)
@@ -167,25 +158,20 @@ ClErrorCode CDelRegisterAction::Parse(int force)
     if (!r)
         r = ReadOptional("ValueName", m_valueName);
     if (!r) {
-        m_key64 = m_node->GetAttributeBool("Key64", FALSE) ? 1 : 0;
+        m_key64 = ReadFlag("Key64", 0);
         r = ReadOptional("os", m_os);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CDelRegisterAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CDelRegisterAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeDelRegister(descriptions, m_root.m_wide, m_subKey.m_wide, m_valueName.m_wide, m_key64, out);
 }
 
-ClErrorCode CDelRegisterAction::Execute(CSetupContext*)
+ClErrorCode CDelRegisterAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
+    ClErrorCode r;
     if (SkippedByOsRule(m_os))
         return 0;
     RegValueLocation location;
@@ -197,33 +183,25 @@ ClErrorCode CDelRegisterAction::Execute(CSetupContext*)
 
 CRunRegFileAction::CRunRegFileAction(CScriptNode* element) : CSetupAction(element), m_key64(0) {}
 
-ClErrorCode CRunRegFileAction::Parse(int force)
+ClErrorCode CRunRegFileAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_key64 = 0;
     r = ReadRequired("Src", m_src);
     if (!r) {
-        m_key64 = m_node->GetAttributeBool("Key64", FALSE) ? 1 : 0;
+        m_key64 = ReadFlag("Key64", 0);
         r = ReadOptional("os", m_os);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CRunRegFileAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CRunRegFileAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeRunRegFile(descriptions, m_src.m_wide, out);
 }
 
-ClErrorCode CRunRegFileAction::Execute(CSetupContext*)
+ClErrorCode CRunRegFileAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     /* One element per kind of system: "os64" imports on 64-bit Windows
      * only, any other os on 32-bit Windows only. */
     if (IsOs64(m_os) != (OsIs64Bit() != 0))

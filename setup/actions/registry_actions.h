@@ -37,12 +37,12 @@ BOOL RegRootFromName(const wchar_t* name, HKEY* root);
 class CAddRegisterAction : public CSetupAction {
 public:
     explicit CAddRegisterAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
     /* The writer's result; CL_ERR_INVALID_PARAM for an unknown root or
      * type, a number that is not one, or odd or non-hex binary text, with
      * nothing written. */
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_root;
     MultiCodeString m_subKey;
@@ -59,9 +59,9 @@ private:
 class CDelRegisterAction : public CSetupAction {
 public:
     explicit CDelRegisterAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_root;
     MultiCodeString m_subKey;
@@ -76,11 +76,11 @@ private:
 class CRunRegFileAction : public CSetupAction {
 public:
     explicit CRunRegFileAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
     /* ImportRegFile's result, or 0 without importing where os and the
      * system disagree. */
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_src;
     uint32_t m_key64;

@@ -55,11 +55,9 @@ CSetAppTaskSchedulerAction::CSetAppTaskSchedulerAction(CScriptNode* element) : C
 {
 }
 
-ClErrorCode CSetAppTaskSchedulerAction::Parse(int force)
+ClErrorCode CSetAppTaskSchedulerAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_appPath.Reset();
     m_param.Reset();
     m_description.Reset();
@@ -86,23 +84,17 @@ ClErrorCode CSetAppTaskSchedulerAction::Parse(int force)
         else
             m_interval = atoi(interval);
     }
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CSetAppTaskSchedulerAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CSetAppTaskSchedulerAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeSetAppTaskScheduler(descriptions, m_name.GetWide(), m_type.GetWide(), OrEmpty(m_appPath),
                                        OrEmpty(m_param), out);
 }
 
-ClErrorCode CSetAppTaskSchedulerAction::Execute(CSetupContext*)
+ClErrorCode CSetAppTaskSchedulerAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return ManageScheduledTask(m_name.GetWide(), OrEmpty(m_appPath), OrEmpty(m_param), m_interval,
                                OperationOf(m_type.GetWide()), OrEmpty(m_description));
 }

@@ -15,10 +15,10 @@
 class CSetAppTaskSchedulerAction : public CSetupAction {
 public:
     explicit CSetAppTaskSchedulerAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
     /* The scheduler's result: 0, or the failing call's HRESULT. */
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_name;
     MultiCodeString m_appPath;

@@ -7,11 +7,9 @@
 
 CCreateShortcutAction::CCreateShortcutAction(CScriptNode* element) : CSetupAction(element), m_index(0) {}
 
-ClErrorCode CCreateShortcutAction::Parse(int force)
+ClErrorCode CCreateShortcutAction::ReadAttributes()
 {
     ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
     m_subDirName.Reset();
     m_icon.Reset();
     m_cmdLine.Reset();
@@ -29,23 +27,17 @@ ClErrorCode CCreateShortcutAction::Parse(int force)
         r = ReadOptional("CmdLine", m_cmdLine);
     if (!r)
         m_index = m_node->GetAttributeInt("Index", 0);
-    return EndParse(r);
+    return r;
 }
 
-ClErrorCode CCreateShortcutAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CCreateShortcutAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
     return DescribeCreateShortcut(descriptions, m_rootPath.m_wide, m_subDirName.m_wide, m_name.m_wide, out);
 }
 
-ClErrorCode CCreateShortcutAction::Execute(CSetupContext*)
+ClErrorCode CCreateShortcutAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
-    r = CreateShellLink(m_rootPath.m_wide, m_subDirName.m_wide, m_name.m_wide, m_src.m_wide, m_icon.m_wide, m_index,
+    ClErrorCode r = CreateShellLink(m_rootPath.m_wide, m_subDirName.m_wide, m_name.m_wide, m_src.m_wide, m_icon.m_wide, m_index,
                         m_cmdLine.m_wide);
     NotifyAssociationsChanged();
     return r;

@@ -14,9 +14,9 @@
 class CCreateShortcutAction : public CSetupAction {
 public:
     explicit CCreateShortcutAction(CScriptNode* element);
-    virtual ClErrorCode Parse(int force);
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ReadAttributes();
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 
     MultiCodeString m_rootPath;
     MultiCodeString m_subDirName;

@@ -9,39 +9,30 @@ namespace {
 const ClErrorCode kSiteExists = 0x80070050u; /* HRESULT of ERROR_FILE_EXISTS */
 }
 
-ClErrorCode CTrustedSiteAction::Parse(int force)
+ClErrorCode CTrustedSiteAction::ReadAttributes()
 {
-    ClErrorCode r;
-    if (!BeginParse(force, &r))
-        return r;
-    return EndParse(ReadRequired("Url", m_url));
+    return ReadRequired("Url", m_url);
 }
 
-ClErrorCode CAddTrustedSiteAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CAddTrustedSiteAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    return r ? r : DescribeAddTrustedSite(descriptions, m_url.m_wide, out);
+    return DescribeAddTrustedSite(descriptions, m_url.m_wide, out);
 }
 
-ClErrorCode CAddTrustedSiteAction::Execute(CSetupContext*)
+ClErrorCode CAddTrustedSiteAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    if (r)
-        return r;
-    r = AddTrustedSiteUrl(m_url.m_wide);
+    ClErrorCode r = AddTrustedSiteUrl(m_url.m_wide);
     return r == kSiteExists ? 0 : r;
 }
 
-ClErrorCode CDelTrustedSiteAction::Describe(CScriptNode* descriptions, CSetupContext*, MultiCodeString& out)
+ClErrorCode CDelTrustedSiteAction::DescribeParsed(CScriptNode* descriptions, MultiCodeString& out)
 {
-    ClErrorCode r = Parse(0);
-    return r ? r : DescribeDelTrustedSite(descriptions, m_url.m_wide, out);
+    return DescribeDelTrustedSite(descriptions, m_url.m_wide, out);
 }
 
-ClErrorCode CDelTrustedSiteAction::Execute(CSetupContext*)
+ClErrorCode CDelTrustedSiteAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = Parse(0);
-    return r ? r : RemoveTrustedSiteUrl(m_url.m_wide);
+    return RemoveTrustedSiteUrl(m_url.m_wide);
 }
 
 CSetupAction* CreateAddTrustedSiteAction(CScriptNode* element)

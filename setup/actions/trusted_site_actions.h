@@ -9,7 +9,7 @@
 class CTrustedSiteAction : public CSetupAction {
 public:
     explicit CTrustedSiteAction(CScriptNode* element) : CSetupAction(element) {}
-    virtual ClErrorCode Parse(int force);
+    virtual ClErrorCode ReadAttributes();
 
     MultiCodeString m_url;
 };
@@ -17,16 +17,16 @@ public:
 class CAddTrustedSiteAction : public CTrustedSiteAction {
 public:
     explicit CAddTrustedSiteAction(CScriptNode* element) : CTrustedSiteAction(element) {}
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 };
 
 class CDelTrustedSiteAction : public CTrustedSiteAction {
 public:
     explicit CDelTrustedSiteAction(CScriptNode* element) : CTrustedSiteAction(element) {}
-    virtual ClErrorCode Describe(CScriptNode* descriptions, CSetupContext* context, MultiCodeString& out);
+    virtual ClErrorCode DescribeParsed(CScriptNode* descriptions, MultiCodeString& out);
     /* The zone's answer unchanged: 0x80070002 for a site it does not hold. */
-    virtual ClErrorCode Execute(CSetupContext* context);
+    virtual ClErrorCode ExecuteParsed(CSetupContext* context);
 };
 
 CSetupAction* CreateAddTrustedSiteAction(CScriptNode* element);
