@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/base/bounded_strings.h"
+#include "setup/actions/cert_store_actions.h"
 #include "setup/actions/file_actions.h"
 #include "setup/actions/process_actions.h"
 #include "setup/actions/registry_actions.h"
@@ -29,8 +30,8 @@ const struct {
     {"DelRegister", CreateDelRegisterAction},
     {"AddTrustedSite", CreateAddTrustedSiteAction},
     {"DelTrustedSite", CreateDelTrustedSiteAction},
-    {"RegCertFile", nullptr},
-    {"UnRegCert", nullptr},
+    {"RegCertFile", CreateRegCertFileAction},
+    {"UnRegCert", CreateUnRegCertAction},
     {"SetAppTaskScheduler", CreateSetAppTaskSchedulerAction},
 };
 }

@@ -7,13 +7,10 @@
 
 #include <windows.h>
 
-#include <string.h>
-
 #include <string>
 
 #include "common/base/os_wow64.h"
-#include "setup/action_factory.h"
-#include "setup/setup_script.h"
+#include "tests/setup/actions/sample_script.h"
 #include "tests/setup/osutil/registry_probe.h"
 
 namespace {
@@ -22,28 +19,9 @@ const wchar_t kUninstall[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{5B2E7A14-3C9D-4F61-8E20-A7D1C0F3B964}";
 const wchar_t kProduct[] = L"SOFTWARE\\Tamsin\\SecurityKey";
 
-/* Runs the registry elements of a set; the results in order. */
 std::vector<ClErrorCode> RunRegistryElements(CSetupScript& script, const char* set)
 {
-    std::vector<ClErrorCode> results;
-    CScriptNode* node = script.FindConfigNode("Action", set);
-    EXPECT_NE(node, nullptr) << set;
-    if (!node)
-        return results;
-    CActionFactory factory;
-    for (CScriptNode* e = node->GetFirstChild(); e; e = node->GetNextChild()) {
-        const char* name = e->GetName();
-        if (strcmp(name, "AddRegister") && strcmp(name, "DelRegister") && strcmp(name, "RunRegFile"))
-            continue;
-        CSetupAction* a = factory.CreateAction(e);
-        EXPECT_NE(a, nullptr) << name;
-        if (a) {
-            results.push_back(a->Execute(nullptr));
-            delete a;  // engine objects start at count 0 and are deleted directly
-        }
-    }
-    delete node;
-    return results;
+    return RunSampleElements(script, set, {"AddRegister", "DelRegister", "RunRegFile"});
 }
 
 std::wstring Text(const wchar_t* key, const wchar_t* name)
@@ -55,9 +33,7 @@ std::wstring Text(const wchar_t* key, const wchar_t* name)
 TEST(SampleRegistry, InstallWritesAndUninstallRemoves)
 {
     CSetupScript script;
-    ASSERT_EQ(script.LoadFile(L"T:\\tests\\setup\\SampleSetupScript.xml"), 0u);
-    ASSERT_TRUE(script.SetupVariables(L"T:\\package\\tree"));
-    ASSERT_EQ(script.ExpandVariables(), 0u);
+    LoadSampleScript(script);
     MultiCodeString installDir;
     ASSERT_EQ(script.GetString("InstallDir", installDir), 0u);
 
