@@ -10,7 +10,9 @@
  *   - every other line is "Key = value" (blanks around '=' optional), kept
  *     in order; keys may repeat (Input, Ctrl);
  *   - the first key names the test kind and its value the algorithm
- *     ("Digest = SHA256", "Cipher = AES-128-CBC", "MAC = HMAC", ...);
+ *     ("Digest = SHA256", "Cipher = AES-128-CBC", "MAC = HMAC", ...), after
+ *     the conditions "Availablein = default" and "FIPSversion = ..." that
+ *     may stand before it (Kind() and Algorithm() pass over them);
  *   - "Title = ..." standing alone is a heading; the reader keeps it for the
  *     stanzas after it and does not hand it out;
  *   - a "PrivateKey = NAME" (PublicKey, ParamKey) line is followed by a PEM
@@ -162,8 +164,17 @@ struct Stanza {
     int line = 0;       // of its first pair
     std::vector<Pair> pairs;
 
-    const std::string& Kind() const { return pairs.front().key; }
-    const std::string& Algorithm() const { return pairs.front().value; }
+    /* The test keyword and its value: the first pair after the conditions
+     * that OpenSSL's driver reads before it (Availablein, FIPSversion). */
+    const Pair& KindPair() const
+    {
+        for (const Pair& p : pairs)
+            if (p.key != "Availablein" && p.key != "FIPSversion")
+                return p;
+        return pairs.front();
+    }
+    const std::string& Kind() const { return KindPair().key; }
+    const std::string& Algorithm() const { return KindPair().value; }
 
     const Pair* Find(const std::string& key) const
     {

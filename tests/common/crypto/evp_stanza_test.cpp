@@ -70,6 +70,19 @@ TEST(EvpStanza, FirstDigestStanza)
     EXPECT_NE(r.Summary().find("Digest = SHA1 x1"), std::string::npos) << r.Summary();
 }
 
+TEST(EvpStanza, KindComesAfterTheConditions)
+{
+    evp::StanzaReader r;
+    ASSERT_TRUE(r.Open("evpmac_common.txt")) << r.Error();
+    evp::Stanza s;
+    ASSERT_TRUE(r.Next(&s)) << r.Error();
+    EXPECT_EQ(s.pairs[0].key, "Availablein");
+    EXPECT_EQ(s.Kind(), "MAC");
+    EXPECT_EQ(s.Algorithm(), "HMAC");
+    EXPECT_EQ(s.Get("Algorithm"), "MD5");
+    EXPECT_EQ(s.Get("Nothing", "-"), "-");
+}
+
 TEST(EvpStanza, KeyLineKeepsItsPemBlock)
 {
     evp::StanzaReader r;
