@@ -183,43 +183,48 @@ int MemIsFilled(const void* buf, uint8_t value, uint32_t length)
     return 0;
 }
 
-void RandFill(void* buf, uint32_t length)
+ClErrorCode RandFill(void* buf, uint32_t length)
 {
     if (!buf || length == 0)
-        return;
-    RandBytesSeeded(buf, length);
+        return CL_ERR_INVALID_PARAM;
+    return RandBytesSeeded(buf, length);
 }
 
-void RandFillNonZero(void* buf, uint32_t length)
+ClErrorCode RandFillNonZero(void* buf, uint32_t length)
 {
-    if (!buf || length == 0)
-        return;
-    RandFill(buf, length);
+    ClErrorCode rc = RandFill(buf, length);
     uint8_t* p = static_cast<uint8_t*>(buf);
-    for (uint32_t i = 0; i < length; ++i)
-        while (p[i] == 0)
-            RandBytes(&p[i], 1);
+    /* A failed draw stops the loop: a pool that cannot be made writes
+     * zeros, and retrying would never end. */
+    for (uint32_t i = 0; rc == CL_OK && i < length; ++i)
+        while (rc == CL_OK && p[i] == 0)
+            rc = RandBytes(&p[i], 1);
+    return rc;
 }
 
-void RandPermutation(uint8_t* buf, uint32_t length)
+ClErrorCode RandPermutation(uint8_t* buf, uint32_t length)
 {
     uint32_t n = length & 0xFFu;
     if (!buf || n == 0)
-        return;
-    uint8_t seed[16];
-    RandBytesSeeded(seed, sizeof seed);
-    RandSeed(seed, sizeof seed);
-    MemWipe(seed, sizeof seed);
+        return CL_ERR_INVALID_PARAM;
     for (uint32_t i = 0; i < n; ++i)
         buf[i] = static_cast<uint8_t>(i + 1);
-    for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
+    /* Fresh pool output stirred back in; it is the pool's own, so it earns
+     * no entropy credit. */
+    uint8_t seed[16];
+    ClErrorCode rc = RandBytesSeeded(seed, sizeof seed);
+    if (rc == CL_OK)
+        RandMix(seed, sizeof seed);
+    MemWipe(seed, sizeof seed);
+    for (int32_t i = static_cast<int32_t>(n) - 1; rc == CL_OK && i >= 0; --i) {
         uint8_t r = 0;
-        RandBytes(&r, 1);
+        rc = RandBytes(&r, 1);
         uint32_t k = r % static_cast<uint32_t>(i + 1);
-        if (k != static_cast<uint32_t>(i)) {
+        if (rc == CL_OK && k != static_cast<uint32_t>(i)) {
             uint8_t t = buf[i];
             buf[i] = buf[k];
             buf[k] = t;
         }
     }
+    return rc;
 }

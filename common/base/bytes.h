@@ -53,11 +53,18 @@ void MemNot(void* buf, uint32_t length);
 /* 0 when every byte equals value, else -1. */
 int MemIsFilled(const void* buf, uint8_t value, uint32_t length);
 
-/* Random bytes from the library's pool; nothing for null or length 0. */
-void RandFill(void* buf, uint32_t length);
-/* Random bytes none of which is zero. */
-void RandFillNonZero(void* buf, uint32_t length);
-/* With n = low byte of length (1 to 255): 1..n in a random order. */
-void RandPermutation(uint8_t* buf, uint32_t length);
+/* Random bytes from the library's pool (RandBytesSeeded).
+ * CL_ERR_INVALID_PARAM (nothing done) for null or length 0;
+ * CL_ERR_RANDOM_FAILED when the pool is not ready: the bytes are then not
+ * random and must not be used. */
+ClErrorCode RandFill(void* buf, uint32_t length);
+/* Random bytes none of which is zero; results as RandFill (on failure the
+ * buffer may hold zeros). */
+ClErrorCode RandFillNonZero(void* buf, uint32_t length);
+/* With n = low byte of length (1 to 255): 1..n in a random order.
+ * CL_ERR_INVALID_PARAM (nothing written) for null or n = 0;
+ * CL_ERR_RANDOM_FAILED when the pool is not ready: the buffer then holds
+ * 1..n in an order that is not random. */
+ClErrorCode RandPermutation(uint8_t* buf, uint32_t length);
 
 #endif

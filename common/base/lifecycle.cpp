@@ -3,6 +3,7 @@
 #include "common/base/atomics.h"
 #include "common/base/ipc_namespace.h"
 #include "common/base/os_tick.h"
+#include "common/crypto/crypto_methods.h"
 #include "common/crypto/ecc_curve_table.h"
 
 namespace {
@@ -37,6 +38,7 @@ ClErrorCode LibInit(void)
     } else {
         volatile char* banner = g_versionBanner;
         banner[0] = banner[0];
+        CryptoMethodsInstall(); /* once per process; never fails a start */
         result = g_curveInit();
         if (result == CL_OK) {
             LibInitBase();

@@ -3,7 +3,8 @@
  * A program calls LibInit before its first use of the namespace, curve or
  * clock services, and LibCleanup once for each successful LibInit. Starts are
  * counted: only the first does the first-time work (curve table, tick
- * function, namespace) and only the stop that brings the count back to 0
+ * function, namespace; and, once per process, OpenSSL's random and EC key
+ * methods, which later stops leave in place) and only the stop that brings the count back to 0
  * undoes it. Safe to call from any thread. */
 #ifndef COMMON_BASE_LIFECYCLE_H
 #define COMMON_BASE_LIFECYCLE_H

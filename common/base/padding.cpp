@@ -82,10 +82,14 @@ ClErrorCode PadAdd(const uint8_t* data, uint32_t length, PadType type, uint32_t 
         output[0] = 0x00;
         output[1] = static_cast<uint8_t>(type);
         uint32_t fill = T - L - 3;
-        if (type == PAD_PKCS1_TYPE2)
-            RandFillNonZero(output + 2, fill);
-        else
+        if (type != PAD_PKCS1_TYPE2) {
             memset(output + 2, 0xFF, fill);
+        } else if (fill > 0 && RandFillNonZero(output + 2, fill) != CL_OK) {
+            /* A filler the pool could not make random would expose the
+             * data: hand out nothing. */
+            MemWipe(output, T);
+            return CL_ERR_RANDOM_FAILED;
+        }
         output[T - L - 1] = 0x00;
         break;
     }

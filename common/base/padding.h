@@ -24,7 +24,9 @@ typedef uint32_t PadType;
  * 2, 9) or the block size (5: 1 to 255; 0x80).
  * CL_ERR_INVALID_PARAM: null data with a length, T of 0, type 0 data longer
  * than T, types 1/2/9 with empty data, T below 4 or data over T - 3, type 5
- * with a block over 255, an unknown type, a null outLen. */
+ * with a block over 255, an unknown type, a null outLen.
+ * CL_ERR_RANDOM_FAILED: type 2 when the random pool is not ready (the
+ * output is then cleared). */
 ClErrorCode PadAdd(const uint8_t* data, uint32_t length, PadType type, uint32_t target,
                    uint8_t* output, uint32_t* outLen);
 
