@@ -18,6 +18,8 @@ ClErrorCode RandSeed(const void* bytes, uint32_t length)
     return CL_OK;
 }
 
+ClErrorCode RandMix(const void* bytes, uint32_t length) { return RandSeed(bytes, length); }
+
 ClErrorCode RandBytes(void* buf, uint32_t length)
 {
     if (!buf || length == 0)

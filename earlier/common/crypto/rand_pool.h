@@ -10,6 +10,9 @@
 /* Accepts caller bytes (there is no pool to add them to).
  * CL_ERR_INVALID_PARAM for null or length 0. */
 ClErrorCode RandSeed(const void* bytes, uint32_t length);
+/* The same, for bytes that earn no entropy credit in the newer pool (the
+ * shared byte helpers stir pool output back in through it). */
+ClErrorCode RandMix(const void* bytes, uint32_t length);
 /* Clears the buffer, then fills it. CL_ERR_INVALID_PARAM for null or
  * length 0; CL_ERR_RANDOM_FAILED (buffer cleared) when no random bytes can
  * be had. */
