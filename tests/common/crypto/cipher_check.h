@@ -1,0 +1,145 @@
+/* Helpers of the cipher tests: hex, seeded random bytes, OpenSSL's EVP in the
+ * same process as the reference, and one cross-check that runs a cipher of
+ * the library against a reference over random keys, IVs and lengths, in
+ * both modes and directions, in place and apart. Header only. */
+#ifndef TESTS_COMMON_CRYPTO_CIPHER_CHECK_H
+#define TESTS_COMMON_CRYPTO_CIPHER_CHECK_H
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/base/error_codes.h"
+#include "common/crypto/cipher.h"
+
+namespace cipher_check {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Hex(const std::string& s)
+{
+    Bytes b;
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        b.push_back(static_cast<uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+inline std::string ToHex(const Bytes& b)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t c : b) {
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    return s;
+}
+
+inline Bytes Cat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline Bytes RandomBytes(std::mt19937& rng, size_t n)
+{
+    Bytes b(n);
+    for (auto& c : b)
+        c = static_cast<uint8_t>(rng());
+    return b;
+}
+
+/* One EVP run without padding; an empty result when OpenSSL fails. */
+inline Bytes Evp(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv,
+                 const Bytes& in)
+{
+    Bytes out(in.size() + 32);
+    int n = 0, m = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    bool ok = ctx && cipher &&
+              EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
+                                encrypt ? 1 : 0) == 1 &&
+              EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+              EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size())) == 1 &&
+              EVP_CipherFinal_ex(ctx, out.data() + n, &m) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        return Bytes();
+    out.resize(static_cast<size_t>(n + m));
+    return out;
+}
+
+/* The library's side: (mode, direction, key, iv, in, length, out, outLength). */
+using LibCrypt = std::function<ClErrorCode(uint32_t, uint32_t, const uint8_t*, const uint8_t*,
+                                           const uint8_t*, uint32_t, uint8_t*, uint32_t*)>;
+/* The reference: (mode, direction, key, iv, in) -> out (iv has one block). */
+using RefCrypt = std::function<Bytes(uint32_t, uint32_t, const Bytes&, const Bytes&, const Bytes&)>;
+
+/* rounds random cases of 1 to 64 blocks (the first 1, the second 64), each in
+ * ECB and CBC, encrypting and decrypting, apart (guard bytes after the output
+ * stay) and in place; in CBC the caller's IV stays as it was and a null IV
+ * gives the result of a zero IV. */
+inline void CrossCheck(const LibCrypt& lib, const RefCrypt& ref, size_t keySize, size_t block,
+                       uint32_t seed, int rounds)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const Bytes zeroIv(block, 0);
+    for (int r = 0; r < rounds; ++r) {
+        size_t blocks = r == 0 ? 1 : r == 1 ? 64 : 1 + rng() % 64;
+        Bytes key = RandomBytes(rng, keySize);
+        Bytes iv = RandomBytes(rng, block);
+        Bytes in = RandomBytes(rng, blocks * block);
+        for (uint32_t mode : {CIPHER_MODE_ECB, CIPHER_MODE_CBC}) {
+            for (uint32_t dir : {CIPHER_ENCRYPT, CIPHER_DECRYPT}) {
+                SCOPED_TRACE("round " + std::to_string(r) + " mode " + std::to_string(mode) + " direction " +
+                             std::to_string(dir) + " blocks " + std::to_string(blocks));
+                const Bytes expect = ref(mode, dir, key, iv, in);
+                ASSERT_EQ(expect.size(), in.size()) << "reference failed";
+
+                const Bytes ivCopy = iv;
+                Bytes out(in.size() + 8, 0xA5);
+                uint32_t outLen = static_cast<uint32_t>(in.size());
+                ASSERT_EQ(lib(mode, dir, key.data(), iv.data(), in.data(), static_cast<uint32_t>(in.size()),
+                              out.data(), &outLen), CL_OK);
+                EXPECT_EQ(outLen, in.size());
+                EXPECT_EQ(Bytes(out.begin(), out.begin() + in.size()), expect);
+                EXPECT_EQ(Bytes(out.begin() + in.size(), out.end()), Bytes(8, 0xA5)) << "guard bytes";
+                EXPECT_EQ(iv, ivCopy) << "the caller's IV changed";
+
+                Bytes buf = in;
+                outLen = static_cast<uint32_t>(buf.size());
+                ASSERT_EQ(lib(mode, dir, key.data(), iv.data(), buf.data(), static_cast<uint32_t>(buf.size()),
+                              buf.data(), &outLen), CL_OK);
+                EXPECT_EQ(buf, expect) << "in place";
+
+                if (mode == CIPHER_MODE_CBC) {
+                    Bytes a(in.size()), b(in.size());
+                    uint32_t la = static_cast<uint32_t>(a.size()), lb = la;
+                    ASSERT_EQ(lib(mode, dir, key.data(), nullptr, in.data(), la, a.data(), &la), CL_OK);
+                    ASSERT_EQ(lib(mode, dir, key.data(), zeroIv.data(), in.data(), lb, b.data(), &lb), CL_OK);
+                    EXPECT_EQ(a, b) << "null IV against zero IV";
+                    EXPECT_EQ(a, ref(mode, dir, key, zeroIv, in));
+                }
+            }
+        }
+    }
+}
+
+/* An EVP reference choosing the ECB or CBC form by mode. */
+inline RefCrypt EvpRef(const EVP_CIPHER* ecb, const EVP_CIPHER* cbc)
+{
+    return [ecb, cbc](uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in) {
+        return mode == CIPHER_MODE_CBC ? Evp(cbc, dir == CIPHER_ENCRYPT, key, iv, in)
+                                       : Evp(ecb, dir == CIPHER_ENCRYPT, key, Bytes(), in);
+    };
+}
+
+}  // namespace cipher_check
+
+#endif
