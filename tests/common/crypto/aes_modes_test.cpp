@@ -64,6 +64,17 @@ TEST(Aes, Fips197Examples)
     }
 }
 
+TEST(Aes, OpenSslVectors)
+{
+    std::vector<VectorCipher> ciphers;
+    for (const Size& s : kSizes) {
+        const std::string n = "AES-" + std::to_string(s.bits);
+        ciphers.push_back({n + "-ECB", CIPHER_MODE_ECB, s.bits / 8u, Aes(s.id)});
+        ciphers.push_back({n + "-CBC", CIPHER_MODE_CBC, s.bits / 8u, Aes(s.id)});
+    }
+    RunVectors("evpciph_aes_common.txt", ciphers, 29);
+}
+
 TEST(Aes, EqualsOpenSsl)
 {
     for (const Size& s : kSizes) {
@@ -74,14 +85,7 @@ TEST(Aes, EqualsOpenSsl)
 
 TEST(Aes, Refusals)
 {
-    const Bytes key(32, 0x5A), in(32, 0x11);
-    struct Case {
-        const char* name;
-        CipherId id;
-        uint32_t mode, direction;
-        bool key, input, output, length;
-        uint32_t len;
-    } cases[] = {
+    CheckRefusals(AesCrypt, {
         {"DES id", CIPHER_DES, 0, 0, true, true, true, true, 16},
         {"SM4 id", CIPHER_SM4, 0, 0, true, true, true, true, 16},
         {"length 20", CIPHER_AES_128, 0, 0, true, true, true, true, 20},
@@ -92,20 +96,10 @@ TEST(Aes, Refusals)
         {"null length", CIPHER_AES_128, 0, 1, true, true, true, false, 16},
         {"mode 2", CIPHER_AES_128, 2, 0, true, true, true, true, 16},
         {"direction 2", CIPHER_AES_256, 1, 2, true, true, true, true, 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes out(32, 0xA5);
-        uint32_t n = 77;
-        EXPECT_EQ(AesCrypt(c.id, c.mode, c.direction, c.key ? key.data() : nullptr, nullptr,
-                           c.input ? in.data() : nullptr, c.len, c.output ? out.data() : nullptr,
-                           c.length ? &n : nullptr),
-                  CL_ERR_INVALID_PARAM);
-        EXPECT_EQ(out, Bytes(32, 0xA5));
-        EXPECT_EQ(n, 77u);
-    }
+    }, CL_ERR_INVALID_PARAM);
 
     /* The mode functions refuse what the dispatcher would never pass. */
+    const Bytes key(32, 0x5A), in(32, 0x11);
     Bytes out(32, 0xA5), chain(16, 0);
     EXPECT_EQ(AesEcbEncrypt(out.data(), in.data(), 32, key.data(), 64), CL_ERR_INVALID_PARAM);
     EXPECT_EQ(AesEcbDecrypt(out.data(), in.data(), 24, key.data(), 128), CL_ERR_INVALID_PARAM);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -16,6 +18,7 @@
 
 #include "common/base/error_codes.h"
 #include "common/crypto/cipher.h"
+#include "evp_stanza.h"
 
 namespace cipher_check {
 
@@ -131,6 +134,36 @@ inline void CrossCheck(const LibCrypt& lib, const RefCrypt& ref, size_t keySize,
     }
 }
 
+/* A cipher function of the library with an id: (id, mode, direction, key,
+ * iv, in, length, out, outLength). */
+using IdCrypt = std::function<ClErrorCode(CipherId, uint32_t, uint32_t, const uint8_t*, const uint8_t*,
+                                          const uint8_t*, uint32_t, uint8_t*, uint32_t*)>;
+
+/* One call that must be refused: which pointers are given, and the length. */
+struct Refusal {
+    const char* name;
+    CipherId id;
+    uint32_t mode, direction;
+    bool key, input, output, length;
+    uint32_t len;
+};
+
+/* Each case answers rc with the output (32 bytes) and *outLength untouched. */
+inline void CheckRefusals(const IdCrypt& fn, const std::vector<Refusal>& cases, ClErrorCode rc)
+{
+    const Bytes key(32, 0x5A), in(32, 0x11);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out(32, 0xA5);
+        uint32_t n = 77;
+        EXPECT_EQ(fn(c.id, c.mode, c.direction, c.key ? key.data() : nullptr, nullptr, c.input ? in.data() : nullptr,
+                     c.len, c.output ? out.data() : nullptr, c.length ? &n : nullptr),
+                  rc);
+        EXPECT_EQ(out, Bytes(32, 0xA5));
+        EXPECT_EQ(n, 77u);
+    }
+}
+
 /* An EVP reference choosing the ECB or CBC form by mode. */
 inline RefCrypt EvpRef(const EVP_CIPHER* ecb, const EVP_CIPHER* cbc)
 {
@@ -138,6 +171,58 @@ inline RefCrypt EvpRef(const EVP_CIPHER* ecb, const EVP_CIPHER* cbc)
         return mode == CIPHER_MODE_CBC ? Evp(cbc, dir == CIPHER_ENCRYPT, key, iv, in)
                                        : Evp(ecb, dir == CIPHER_ENCRYPT, key, Bytes(), in);
     };
+}
+
+/* A cipher of the library as an evp stanza file names it ("SM4-CBC"). */
+struct VectorCipher {
+    std::string name;  // upper case
+    uint32_t mode;
+    size_t keySize;
+    LibCrypt lib;
+};
+
+/* Runs every stanza of an evp file whose Cipher (any case) is one of ciphers,
+ * whose key has that cipher's size and that has no KeyBits and no Result:
+ * Plaintext encrypts to Ciphertext and Ciphertext decrypts to Plaintext (only
+ * the direction its Operation line names, when it has one). The number run
+ * must be expectRun, so that a filter that lets nothing through fails. */
+inline void RunVectors(const std::string& file, const std::vector<VectorCipher>& ciphers, int expectRun)
+{
+    evp::StanzaReader r;
+    ASSERT_TRUE(r.Open(file)) << r.Error();
+    evp::Stanza s;
+    while (r.Next(&s)) {
+        std::string alg = s.Algorithm();
+        std::transform(alg.begin(), alg.end(), alg.begin(), [](char c) { return static_cast<char>(toupper(c)); });
+        auto c = std::find_if(ciphers.begin(), ciphers.end(), [&](const VectorCipher& v) { return v.name == alg; });
+        Bytes key, iv, plain, cipher;
+        if (s.Kind() != "Cipher" || c == ciphers.end() || s.Has("KeyBits") || s.Has("Result") ||
+            !s.Bytes("Key", &key) || key.size() != c->keySize) {
+            r.Skip(s);
+            continue;
+        }
+        SCOPED_TRACE(s.Where());
+        ASSERT_TRUE(s.Bytes("Plaintext", &plain) && s.Bytes("Ciphertext", &cipher));
+        ASSERT_EQ(plain.size(), cipher.size());
+        if (s.Has("IV")) {
+            ASSERT_TRUE(s.Bytes("IV", &iv));
+        }
+        const std::string op = s.Get("Operation");
+        for (uint32_t dir : {CIPHER_ENCRYPT, CIPHER_DECRYPT}) {
+            if ((op == "ENCRYPT" && dir != CIPHER_ENCRYPT) || (op == "DECRYPT" && dir != CIPHER_DECRYPT))
+                continue;
+            const Bytes& in = dir == CIPHER_ENCRYPT ? plain : cipher;
+            const Bytes& expect = dir == CIPHER_ENCRYPT ? cipher : plain;
+            Bytes out(in.size(), 0xA5);
+            uint32_t n = static_cast<uint32_t>(out.size());
+            ASSERT_EQ(c->lib(c->mode, dir, key.data(), iv.empty() ? nullptr : iv.data(), in.data(),
+                             static_cast<uint32_t>(in.size()), out.data(), &n), CL_OK) << "direction " << dir;
+            EXPECT_EQ(ToHex(out), ToHex(expect)) << "direction " << dir;
+        }
+        r.Ran();
+    }
+    ASSERT_TRUE(r.Error().empty()) << r.Error();
+    EXPECT_EQ(r.RanCount(), expectRun) << r.Summary();
 }
 
 }  // namespace cipher_check

@@ -51,6 +51,19 @@ const CipherId kIds[] = {CIPHER_DES, CIPHER_3DES_2KEY, CIPHER_3DES_3KEY};
 size_t KeySize(CipherId id) { return id == CIPHER_DES ? 8 : id == CIPHER_3DES_2KEY ? 16 : 24; }
 }  // namespace
 
+/* The single-DES entries are tagged for the legacy provider; they are the
+ * standard's vectors all the same. */
+TEST(Des, OpenSslVectors)
+{
+    RunVectors("evpciph_des.txt",
+               {{"DES-ECB", CIPHER_MODE_ECB, 8, Des(CIPHER_DES)}, {"DES-CBC", CIPHER_MODE_CBC, 8, Des(CIPHER_DES)}}, 8);
+    RunVectors("evpciph_des3_common.txt",
+               {{"DES-EDE3-CBC", CIPHER_MODE_CBC, 24, Des(CIPHER_3DES_3KEY)},
+                {"DES-EDE3-ECB", CIPHER_MODE_ECB, 24, Des(CIPHER_3DES_3KEY)},
+                {"DES-EDE-ECB", CIPHER_MODE_ECB, 16, Des(CIPHER_3DES_2KEY)}},
+               3);
+}
+
 TEST(Des, SingleEqualsOpenSslLowLevel)
 {
     CrossCheck(Des(CIPHER_DES), DesRef, 8, 8, 0xDE5A0001u, 40);
@@ -139,14 +152,7 @@ TEST(Des, EcbHelpersRefusePartialBlocks)
 
 TEST(Des, CryptRefusals)
 {
-    const Bytes key(24, 0x5A), in(16, 0x11);
-    struct Case {
-        const char* name;
-        CipherId id;
-        uint32_t mode, direction;
-        bool key, input, output, length;
-        uint32_t len;
-    } cases[] = {
+    CheckRefusals(DesCrypt, {
         {"AES id", CIPHER_AES_128, 0, 0, true, true, true, true, 16},
         {"id 3", 3, 0, 0, true, true, true, true, 8},
         {"length 12", CIPHER_DES, 0, 0, true, true, true, true, 12},
@@ -157,18 +163,7 @@ TEST(Des, CryptRefusals)
         {"null length", CIPHER_DES, 0, 1, true, true, true, false, 8},
         {"mode 2", CIPHER_DES, 2, 0, true, true, true, true, 8},
         {"direction 2", CIPHER_3DES_3KEY, 1, 2, true, true, true, true, 8},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes out(16, 0xA5);
-        uint32_t n = 77;
-        EXPECT_EQ(DesCrypt(c.id, c.mode, c.direction, c.key ? key.data() : nullptr, nullptr,
-                           c.input ? in.data() : nullptr, c.len, c.output ? out.data() : nullptr,
-                           c.length ? &n : nullptr),
-                  CL_ERR_INVALID_PARAM);
-        EXPECT_EQ(out, Bytes(16, 0xA5));
-        EXPECT_EQ(n, 77u);
-    }
+    }, CL_ERR_INVALID_PARAM);
 }
 
 TEST(BytesToUint32, Table)

@@ -86,6 +86,14 @@ TEST(Rc2, Rfc2268Vectors)
     }
 }
 
+/* The entries whose effective bits are 8 x the key length: the 40- and
+ * 64-bit CBC ciphers without a KeyBits line, with keys of their size. */
+TEST(Rc2, OpenSslVectors)
+{
+    RunVectors("evpciph_rc2.txt",
+               {{"RC2-40-CBC", CIPHER_MODE_CBC, 5, Rc2(5)}, {"RC2-64-CBC", CIPHER_MODE_CBC, 8, Rc2(8)}}, 2);
+}
+
 TEST(Rc2, EqualsOpenSslLowLevel)
 {
     for (size_t keyLength : {16u, 8u, 5u}) {

@@ -39,6 +39,11 @@ TEST(Sm4, StandardExampleTwo)
     EXPECT_EQ(b, kKey);
 }
 
+TEST(Sm4, OpenSslVectors)
+{
+    RunVectors("evpciph_sm4.txt", {{"SM4-ECB", CIPHER_MODE_ECB, 16, Sm4Crypt}, {"SM4-CBC", CIPHER_MODE_CBC, 16, Sm4Crypt}}, 2);
+}
+
 TEST(Sm4, EqualsOpenSsl)
 {
     CrossCheck(Sm4Crypt, EvpRef(EVP_sm4_ecb(), EVP_sm4_cbc()), 16, 16, 0x5A4C0001u, 40);
@@ -46,32 +51,18 @@ TEST(Sm4, EqualsOpenSsl)
 
 TEST(Sm4, Refusals)
 {
-    const Bytes in(32, 0x11);
-    struct Case {
-        const char* name;
-        uint32_t mode, direction;
-        bool key, input, output, length;
-        uint32_t len;
-    } cases[] = {
-        {"length 24", CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, true, true, 24},
-        {"length 0", CIPHER_MODE_CBC, CIPHER_DECRYPT, true, true, true, true, 0},
-        {"length 17", CIPHER_MODE_CBC, CIPHER_ENCRYPT, true, true, true, true, 17},
-        {"null key", CIPHER_MODE_ECB, CIPHER_ENCRYPT, false, true, true, true, 16},
-        {"null input", CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, false, true, true, 16},
-        {"null output", CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, false, true, 16},
-        {"null length", CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, true, false, 16},
-        {"mode 2", 2, CIPHER_ENCRYPT, true, true, true, true, 16},
-        {"direction 2", CIPHER_MODE_ECB, 2, true, true, true, true, 16},
-        {"direction 0xFFFFFFFF", CIPHER_MODE_CBC, 0xFFFFFFFFu, true, true, true, true, 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes out(32, 0xA5);
-        uint32_t n = 77;
-        EXPECT_EQ(Sm4Crypt(c.mode, c.direction, c.key ? kKey.data() : nullptr, nullptr, c.input ? in.data() : nullptr,
-                           c.len, c.output ? out.data() : nullptr, c.length ? &n : nullptr),
-                  CL_ERR_INVALID_PARAM);
-        EXPECT_EQ(out, Bytes(32, 0xA5));
-        EXPECT_EQ(n, 77u);
-    }
+    auto sm4 = [](CipherId, uint32_t mode, uint32_t dir, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
+                  uint32_t len, uint8_t* out, uint32_t* outLen) { return Sm4Crypt(mode, dir, key, iv, in, len, out, outLen); };
+    CheckRefusals(sm4, {
+        {"length 24", 0, CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, true, true, 24},
+        {"length 0", 0, CIPHER_MODE_CBC, CIPHER_DECRYPT, true, true, true, true, 0},
+        {"length 17", 0, CIPHER_MODE_CBC, CIPHER_ENCRYPT, true, true, true, true, 17},
+        {"null key", 0, CIPHER_MODE_ECB, CIPHER_ENCRYPT, false, true, true, true, 16},
+        {"null input", 0, CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, false, true, true, 16},
+        {"null output", 0, CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, false, true, 16},
+        {"null length", 0, CIPHER_MODE_ECB, CIPHER_ENCRYPT, true, true, true, false, 16},
+        {"mode 2", 0, 2, CIPHER_ENCRYPT, true, true, true, true, 16},
+        {"direction 2", 0, CIPHER_MODE_ECB, 2, true, true, true, true, 16},
+        {"direction 0xFFFFFFFF", 0, CIPHER_MODE_CBC, 0xFFFFFFFFu, true, true, true, true, 16},
+    }, CL_ERR_INVALID_PARAM);
 }
