@@ -4,82 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/base/bounded_text.h"
 #include "common/base/bytes.h"
 
 namespace {
-
-template <typename C>
-int CopyBounded(C* dst, uint32_t size, const C* src)
-{
-    if (!dst || size == 0 || !src)
-        return 0;
-    uint32_t i = 0;
-    for (; i + 1 < size && src[i]; ++i)
-        dst[i] = src[i];
-    dst[i] = 0;
-    return src[i] == 0;
-}
-
-template <typename C>
-uint32_t LengthBounded(const C* s, uint32_t count)
-{
-    if (!s)
-        return 0;
-    uint32_t n = 0;
-    while (n < count && s[n])
-        ++n;
-    return n;
-}
-
-template <typename C>
-int AppendBounded(C* dst, uint32_t size, const C* text)
-{
-    if (!dst || size == 0 || !text)
-        return 0;
-    if (!text[0])
-        return 1;
-    // Measured within the buffer: a destination without a terminator in its
-    // size must not be read, let alone written, beyond it.
-    uint32_t n = LengthBounded(dst, size);
-    if (n >= size)
-        return 0;
-    return CopyBounded(dst + n, size - n, text);
-}
-
-// The formatter writes no terminator on an exact fit and answers -1 when the
-// output was longer than the limit; both end with one written at size - 1.
-template <typename C>
-int PrintfBounded(C* dst, uint32_t size, const C* format, va_list args,
-                  int (*formatter)(C*, size_t, const C*, va_list))
-{
-    if (!dst || size == 0 || size > 0x7FFFFFFFu || !format)
-        return 0;
-    int written = formatter(dst, size - 1, format, args);
-    dst[size - 1] = 0;
-    return written >= 0 && static_cast<uint32_t>(written) <= size - 1;
-}
-
-template <typename C>
-C AsciiLower(C c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<C>(c + ('a' - 'A')) : c;
-}
-
-template <typename C>
-C AsciiUpper(C c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<C>(c - ('a' - 'A')) : c;
-}
-
-template <typename C>
-C* ChangeCase(C* s, uint32_t count, C (*change)(C))
-{
-    if (!s)
-        return nullptr;
-    for (uint32_t i = 0; i < count && s[i]; ++i)
-        s[i] = change(s[i]);
-    return s;
-}
 
 char LowerNarrow(char c)
 {
@@ -108,7 +36,7 @@ int CompareCounted(const void* data1, uint32_t length1, const void* data2, uint3
     for (uint32_t i = 0; i < n; ++i) {
         if (a[i] == b[i])
             continue;
-        if (noCase && AsciiUpper(a[i]) == AsciiUpper(b[i]))
+        if (noCase && bounded::AsciiUpper(a[i]) == bounded::AsciiUpper(b[i]))
             continue;
         return static_cast<int>(a[i]) - static_cast<int>(b[i]);
     }
@@ -122,20 +50,20 @@ int CompareCounted(const void* data1, uint32_t length1, const void* data2, uint3
 
 } // namespace
 
-int StrCopyA(char* dst, uint32_t size, const char* src) { return CopyBounded(dst, size, src); }
-int StrCopyW(wchar_t* dst, uint32_t size, const wchar_t* src) { return CopyBounded(dst, size, src); }
+int StrCopyA(char* dst, uint32_t size, const char* src) { return bounded::Copy(dst, size, src); }
+int StrCopyW(wchar_t* dst, uint32_t size, const wchar_t* src) { return bounded::Copy(dst, size, src); }
 
-int StrAppendA(char* dst, uint32_t size, const char* text) { return AppendBounded(dst, size, text); }
-int StrAppendW(wchar_t* dst, uint32_t size, const wchar_t* text) { return AppendBounded(dst, size, text); }
+int StrAppendA(char* dst, uint32_t size, const char* text) { return bounded::Append(dst, size, text); }
+int StrAppendW(wchar_t* dst, uint32_t size, const wchar_t* text) { return bounded::Append(dst, size, text); }
 
 int StrVPrintfA(char* dst, uint32_t size, const char* format, va_list args)
 {
-    return PrintfBounded(dst, size, format, args, _vsnprintf);
+    return bounded::Printf(dst, size, format, args, _vsnprintf);
 }
 
 int StrVPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, va_list args)
 {
-    return PrintfBounded(dst, size, format, args, _vsnwprintf);
+    return bounded::Printf(dst, size, format, args, _vsnwprintf);
 }
 
 int StrPrintfA(char* dst, uint32_t size, const char* format, ...)
@@ -182,16 +110,16 @@ int MemCompareNoCase(const void* data1, uint32_t length1, const void* data2, uin
     return CompareCounted(data1, length1, data2, length2, true);
 }
 
-char* StrToLowerA(char* s, uint32_t count) { return ChangeCase(s, count, LowerNarrow); }
-char* StrToUpperA(char* s, uint32_t count) { return ChangeCase(s, count, UpperNarrow); }
+char* StrToLowerA(char* s, uint32_t count) { return bounded::ChangeCase(s, count, LowerNarrow); }
+char* StrToUpperA(char* s, uint32_t count) { return bounded::ChangeCase(s, count, UpperNarrow); }
 // The run time's wide case functions may fold beyond ASCII; only A..Z change.
-wchar_t* StrToLowerW(wchar_t* s, uint32_t count) { return ChangeCase(s, count, AsciiLower<wchar_t>); }
-wchar_t* StrToUpperW(wchar_t* s, uint32_t count) { return ChangeCase(s, count, AsciiUpper<wchar_t>); }
+wchar_t* StrToLowerW(wchar_t* s, uint32_t count) { return bounded::ChangeCase(s, count, bounded::AsciiLower<wchar_t>); }
+wchar_t* StrToUpperW(wchar_t* s, uint32_t count) { return bounded::ChangeCase(s, count, bounded::AsciiUpper<wchar_t>); }
 
 uint32_t StrLengthA(const char* s) { return s ? static_cast<uint32_t>(strlen(s)) : 0; }
 uint32_t StrLengthW(const wchar_t* s) { return s ? static_cast<uint32_t>(wcslen(s)) : 0; }
-uint32_t StrLengthBoundedA(const char* s, uint32_t count) { return LengthBounded(s, count); }
-uint32_t StrLengthBoundedW(const wchar_t* s, uint32_t count) { return LengthBounded(s, count); }
+uint32_t StrLengthBoundedA(const char* s, uint32_t count) { return bounded::Length(s, count); }
+uint32_t StrLengthBoundedW(const wchar_t* s, uint32_t count) { return bounded::Length(s, count); }
 
 char* StrTokenize(char* text, const char* delimiters, char** cursor)
 {

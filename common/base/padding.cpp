@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/base/bytes.h"
+#include "common/base/padding_rules.h"
 
 namespace {
 bool IsBlockType(PadType t) { return t == PAD_PKCS1_TYPE1 || t == PAD_PKCS1_TYPE2 || t == PAD_TYPE9; }
@@ -39,7 +40,7 @@ ClErrorCode PadAdd(const uint8_t* data, uint32_t length, PadType type, uint32_t 
         break;
     }
     default: /* 1, 2, 9 */
-        if (L == 0 || T < 4 || L > T - 3)
+        if ((L == 0 && !pad_rules::kBlockEmptyData) || T < pad_rules::kBlockMinTarget || L > T - 3)
             return CL_ERR_INVALID_PARAM;
         padded = T;
         break;
@@ -147,7 +148,7 @@ ClErrorCode PadRemove(const uint8_t* data, uint32_t length, PadType type, uint32
         uint32_t p = data[L - 1];
         if (p == 0 || p > L || p > T)
             return CL_ERR_BAD_DATA;
-        for (uint32_t i = L - p; i < L; ++i)
+        for (uint32_t i = L - p; pad_rules::kPkcs5CheckAllBytes && i < L; ++i)
             if (data[i] != p)
                 return CL_ERR_BAD_DATA;
         count = L - p;

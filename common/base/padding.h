@@ -24,14 +24,16 @@ typedef uint32_t PadType;
  * 2, 9) or the block size (5: 1 to 255; 0x80).
  * CL_ERR_INVALID_PARAM: null data with a length, T of 0, type 0 data longer
  * than T, types 1/2/9 with empty data, T below 4 or data over T - 3, type 5
- * with a block over 255, an unknown type, a null outLen.
+ * with a block over 255, an unknown type, a null outLen. (The empty data
+ * and the smallest target are set in padding_rules.h.)
  * CL_ERR_RANDOM_FAILED: type 2 when the random pool is not ready (the
  * output is then cleared). */
 ClErrorCode PadAdd(const uint8_t* data, uint32_t length, PadType type, uint32_t target,
                    uint8_t* output, uint32_t* outLen);
 
 /* Checks and strips the padding, handing the data out under the size-query
- * rule. CL_ERR_BAD_DATA for wrong padding; CL_ERR_INVALID_PARAM for null
+ * rule; how much of a type 5 pad is compared is set in padding_rules.h.
+ * CL_ERR_BAD_DATA for wrong padding; CL_ERR_INVALID_PARAM for null
  * data, length 0, T of 0, a length that does not fit the type, an unknown
  * type or a null outLen. The output may be the input itself. */
 ClErrorCode PadRemove(const uint8_t* data, uint32_t length, PadType type, uint32_t target,
