@@ -9,7 +9,7 @@ BENCH_PAYLOADS ?= small,large
 
 export DEPS_CACHE
 
-.PHONY: all deps build test run installer bench clean
+.PHONY: all deps build test run installer bench robustness clean
 
 all: build
 
@@ -39,6 +39,11 @@ installer: build
 # make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large]: install timings under Wine
 bench: build
 	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) bash bench/run.sh $(BUILD)
+
+# make robustness [ROBUSTNESS_RANDOM=20000] [ROBUSTNESS_SEED=...]: the
+# parsers of outside bytes fed many more mutants than make test gives them
+robustness: build
+	@bash scripts/robustness.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

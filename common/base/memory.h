@@ -18,4 +18,18 @@ ClErrorCode MemAlloc(void* out, const void* source, uint32_t size);
  * pointer variable). Null-safe. */
 void MemFree(void* pp);
 
+/* Test hook for robustness runs. From the call on, every block MemAlloc
+ * hands out is framed by guard bytes that MemFree checks, and live blocks
+ * are counted. Call it before anything is allocated through MemAlloc (a
+ * block from before would be taken for a framed one); it cannot be undone. */
+void MemDebugEnable(void);
+
+typedef struct MemDebugState {
+    uint32_t liveBlocks; /* framed blocks allocated and not yet freed */
+    uint32_t damaged;    /* frees that found a guard byte changed */
+} MemDebugState;
+
+/* The counters; both 0 while the hook is off. */
+void MemDebugGetState(MemDebugState* state);
+
 #endif
