@@ -1,0 +1,58 @@
+// Reads the fixtures that tests/common/crypto/data/make_der_fixtures.sh makes
+// at build time (T:\tests\data\der\ under Wine).
+#ifndef TESTS_COMMON_CRYPTO_DER_FIXTURE_H
+#define TESTS_COMMON_CRYPTO_DER_FIXTURE_H
+
+#include <windows.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+inline std::vector<uint8_t> ReadDerFixture(const char* name)
+{
+    char root[MAX_PATH] = "";
+    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
+    std::string path = (n && n < MAX_PATH) ? root : "T:\\";
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += "tests\\data\\der\\";
+    path += name;
+    std::vector<uint8_t> data;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return data;
+    uint8_t buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + got);
+    fclose(f);
+    return data;
+}
+
+inline std::string ReadDerFixtureText(const char* name)
+{
+    std::vector<uint8_t> d = ReadDerFixture(name);
+    std::string s(d.begin(), d.end());
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+
+inline std::vector<uint8_t> HexBytes(const char* hex)
+{
+    std::vector<uint8_t> out;
+    int hi = -1;
+    for (const char* p = hex; *p; p++) {
+        int v;
+        if (*p >= '0' && *p <= '9') v = *p - '0';
+        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
+        else continue;
+        if (hi < 0) hi = v;
+        else { out.push_back((uint8_t)(hi << 4 | v)); hi = -1; }
+    }
+    return out;
+}
+
+#endif
