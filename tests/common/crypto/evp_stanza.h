@@ -13,8 +13,9 @@
  *     ("Digest = SHA256", "Cipher = AES-128-CBC", "MAC = HMAC", ...), after
  *     the conditions "Availablein = default" and "FIPSversion = ..." that
  *     may stand before it (Kind() and Algorithm() pass over them);
- *   - "Title = ..." standing alone is a heading; the reader keeps it for the
- *     stanzas after it and does not hand it out;
+ *   - a "Title = ..." line is a heading wherever it stands, not a pair:
+ *     the reader keeps it as the title of the stanza it is in and of those
+ *     after it, and a stanza of nothing else is not handed out;
  *   - a "PrivateKey = NAME" (PublicKey, ParamKey) line is followed by a PEM
  *     block up to its "-----END" line, kept in that pair's pem;
  *   - a value is hex ("a9993e36", ':' between bytes allowed), a quoted
@@ -244,49 +245,45 @@ public:
      * line (then Error() says where). */
     bool Next(Stanza* s)
     {
-        for (;;) {
-            s->file = name_;
-            s->title = title_;
-            s->line = 0;
-            s->pairs.clear();
-            bool any = false;
-            std::string line;
-            while (ReadLine(&line)) {
-                if (line.empty()) {
-                    if (any)
-                        break;
-                    continue;
-                }
-                if (line[0] == '#')
-                    continue;
-                if (line.compare(0, 10, "-----BEGIN") == 0) {
-                    if (!any || !ReadPem(line, &s->pairs.back().pem))
-                        return Fail("PEM block without its key line or its END line");
-                    continue;
-                }
-                size_t eq = line.find('=');
-                if (eq == std::string::npos)
-                    return Fail("missing '='");
-                Pair p;
-                p.key = Trim(line.substr(0, eq));
-                p.value = Trim(line.substr(eq + 1));
-                p.line = lineNo_;
-                if (p.key.empty())
-                    return Fail("empty key");
-                if (!any)
-                    s->line = lineNo_;
-                s->pairs.push_back(p);
-                any = true;
-            }
-            if (!any)
-                return false;
-            if (s->pairs.size() == 1 && s->Kind() == "Title") {
-                title_ = s->Algorithm();
+        s->file = name_;
+        s->line = 0;
+        s->pairs.clear();
+        std::string line;
+        while (ReadLine(&line)) {
+            if (line.empty()) {
+                if (!s->pairs.empty())
+                    break;
                 continue;
             }
-            seen_++;
-            return true;
+            if (line[0] == '#')
+                continue;
+            if (line.compare(0, 10, "-----BEGIN") == 0) {
+                if (s->pairs.empty() || !ReadPem(line, &s->pairs.back().pem))
+                    return Fail("PEM block without its key line or its END line");
+                continue;
+            }
+            size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                return Fail("missing '='");
+            Pair p;
+            p.key = Trim(line.substr(0, eq));
+            p.value = Trim(line.substr(eq + 1));
+            p.line = lineNo_;
+            if (p.key.empty())
+                return Fail("empty key");
+            if (p.key == "Title") {
+                title_ = p.value;
+                continue;
+            }
+            if (s->pairs.empty())
+                s->line = lineNo_;
+            s->pairs.push_back(p);
         }
+        s->title = title_;
+        if (s->pairs.empty())
+            return false;
+        seen_++;
+        return true;
     }
 
     void Ran() { ran_++; }

@@ -81,6 +81,14 @@ TEST(EvpStanza, KindComesAfterTheConditions)
     EXPECT_EQ(s.Algorithm(), "HMAC");
     EXPECT_EQ(s.Get("Algorithm"), "MD5");
     EXPECT_EQ(s.Get("Nothing", "-"), "-");
+
+    // A title line inside a stanza is its heading, not one of its pairs.
+    while (r.Next(&s) && s.Algorithm().rfind("KMAC", 0) != 0) {
+    }
+    ASSERT_TRUE(r.Error().empty()) << r.Error();
+    EXPECT_EQ(s.Algorithm(), "KMAC128");
+    EXPECT_EQ(s.title, "KMAC Tests (From NIST)");
+    EXPECT_EQ(s.pairs[0].key, "MAC");
 }
 
 TEST(EvpStanza, KeyLineKeepsItsPemBlock)
