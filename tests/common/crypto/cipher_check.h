@@ -6,13 +6,16 @@
 #define TESTS_COMMON_CRYPTO_CIPHER_CHECK_H
 
 #include <gtest/gtest.h>
+#include <openssl/des.h>
 #include <openssl/evp.h>
+#include <openssl/rc2.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,71 @@ inline RefCrypt EvpRef(const EVP_CIPHER* ecb, const EVP_CIPHER* cbc)
     return [ecb, cbc](uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in) {
         return mode == CIPHER_MODE_CBC ? Evp(cbc, dir == CIPHER_ENCRYPT, key, iv, in)
                                        : Evp(ecb, dir == CIPHER_ENCRYPT, key, Bytes(), in);
+    };
+}
+
+/* Single DES through OpenSSL's low-level calls (the static OpenSSL has no
+ * legacy provider). */
+inline Bytes DesRef(uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    DES_cblock k;
+    DES_key_schedule ks;
+    memcpy(k, key.data(), 8);
+    DES_set_key_unchecked(&k, &ks);
+    Bytes out(in.size());
+    const int enc = dir == CIPHER_ENCRYPT ? DES_ENCRYPT : DES_DECRYPT;
+    if (mode == CIPHER_MODE_ECB) {
+        Bytes buf = in;
+        for (size_t off = 0; off < in.size(); off += 8)
+            DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(buf.data() + off),
+                            reinterpret_cast<DES_cblock*>(out.data() + off), &ks, enc);
+    } else {
+        DES_cblock ivec;
+        memcpy(ivec, iv.data(), 8);
+        DES_ncbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &ks, &ivec, enc);
+    }
+    return out;
+}
+
+/* RC2 through OpenSSL's low-level calls with 8 x key length effective bits. */
+inline Bytes Rc2Ref(uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    RC2_KEY ks;
+    RC2_set_key(&ks, static_cast<int>(key.size()), key.data(), static_cast<int>(8 * key.size()));
+    Bytes out(in.size());
+    const int enc = dir == CIPHER_ENCRYPT ? RC2_ENCRYPT : RC2_DECRYPT;
+    if (mode == CIPHER_MODE_ECB) {
+        for (size_t off = 0; off < in.size(); off += 8)
+            RC2_ecb_encrypt(in.data() + off, out.data() + off, &ks, enc);
+    } else {
+        Bytes ivec = iv;
+        RC2_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &ks, ivec.data(), enc);
+    }
+    return out;
+}
+
+/* A block cipher of the dispatcher with its sizes and OpenSSL reference. */
+struct Reference {
+    CipherId id;
+    size_t key, block;
+    RefCrypt ref;
+};
+
+/* Every block cipher id: EVP where the static OpenSSL has it, the low-level
+ * calls for single DES and RC2. */
+inline std::vector<Reference> BlockReferences()
+{
+    return {
+        {CIPHER_DES, 8, 8, DesRef},
+        {CIPHER_3DES_2KEY, 16, 8, EvpRef(EVP_des_ede_ecb(), EVP_des_ede_cbc())},
+        {CIPHER_3DES_3KEY, 24, 8, EvpRef(EVP_des_ede3_ecb(), EVP_des_ede3_cbc())},
+        {CIPHER_AES_128, 16, 16, EvpRef(EVP_aes_128_ecb(), EVP_aes_128_cbc())},
+        {CIPHER_AES_192, 24, 16, EvpRef(EVP_aes_192_ecb(), EVP_aes_192_cbc())},
+        {CIPHER_AES_256, 32, 16, EvpRef(EVP_aes_256_ecb(), EVP_aes_256_cbc())},
+        {CIPHER_SM4, 16, 16, EvpRef(EVP_sm4_ecb(), EVP_sm4_cbc())},
+        {CIPHER_RC2_128, 16, 8, Rc2Ref},
+        {CIPHER_RC2_64, 8, 8, Rc2Ref},
+        {CIPHER_RC2_40, 5, 8, Rc2Ref},
     };
 }
 

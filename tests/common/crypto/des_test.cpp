@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/des.h>
 #include <openssl/evp.h>
 
 #include <string.h>
@@ -11,27 +10,6 @@
 using namespace cipher_check;
 
 namespace {
-/* Single DES through OpenSSL's low-level calls (no legacy provider here). */
-Bytes DesRef(uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in)
-{
-    DES_cblock k;
-    DES_key_schedule ks;
-    memcpy(k, key.data(), 8);
-    DES_set_key_unchecked(&k, &ks);
-    Bytes out(in.size());
-    const int enc = dir == CIPHER_ENCRYPT ? DES_ENCRYPT : DES_DECRYPT;
-    if (mode == CIPHER_MODE_ECB) {
-        for (size_t off = 0; off < in.size(); off += 8)
-            DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(const_cast<uint8_t*>(in.data() + off)),
-                            reinterpret_cast<DES_cblock*>(out.data() + off), &ks, enc);
-    } else {
-        DES_cblock ivec;
-        memcpy(ivec, iv.data(), 8);
-        DES_ncbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &ks, &ivec, enc);
-    }
-    return out;
-}
-
 LibCrypt Des(CipherId id)
 {
     return [id](uint32_t mode, uint32_t dir, const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint32_t len,

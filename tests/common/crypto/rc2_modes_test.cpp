@@ -11,23 +11,6 @@
 using namespace cipher_check;
 
 namespace {
-/* OpenSSL's low-level RC2 (no legacy provider here) with 8 x length bits. */
-Bytes Rc2Ref(uint32_t mode, uint32_t dir, const Bytes& key, const Bytes& iv, const Bytes& in)
-{
-    RC2_KEY ks;
-    RC2_set_key(&ks, static_cast<int>(key.size()), key.data(), static_cast<int>(8 * key.size()));
-    Bytes out(in.size());
-    const int enc = dir == CIPHER_ENCRYPT ? RC2_ENCRYPT : RC2_DECRYPT;
-    if (mode == CIPHER_MODE_ECB) {
-        for (size_t off = 0; off < in.size(); off += 8)
-            RC2_ecb_encrypt(in.data() + off, out.data() + off, &ks, enc);
-    } else {
-        Bytes ivec = iv;
-        RC2_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &ks, ivec.data(), enc);
-    }
-    return out;
-}
-
 /* The library's RC2 as the dispatcher runs it: a fresh key record per call. */
 ClErrorCode Rc2Lib(size_t keyLength, uint32_t mode, uint32_t dir, const uint8_t* key, const uint8_t* iv,
                    const uint8_t* in, uint32_t len, uint8_t* out, uint32_t* outLen)
