@@ -125,9 +125,9 @@ int IpcGetBlockNames(char* mutexName, uint32_t mutexSize, char* blockName, uint3
     const int pid = static_cast<int>(GetCurrentProcessId());
     int ok = 1;
     if (mutexName)
-        ok &= StrPrintfA(mutexName, mutexSize, "Local\\BriselV2_Mutex_%s_%d", IPC_NAMESPACE_GUID, pid);
+        ok &= StrPrintfA(mutexName, mutexSize, "%s%d", IPC_BLOCK_MUTEX_PREFIX, pid);
     if (blockName)
-        ok &= StrPrintfA(blockName, blockSize, "Local\\BriselV2_MapFile_%s_%d", IPC_NAMESPACE_GUID, pid);
+        ok &= StrPrintfA(blockName, blockSize, "%s%d", IPC_BLOCK_MAPPING_PREFIX, pid);
     return ok;
 }
 
@@ -154,12 +154,14 @@ int IpcCreateNamespace(NamespaceBlock* block)
         error = ERROR_PROC_NOT_FOUND;   /* before Vista */
     } else {
         boundary = api.createBoundaryDescriptorA(block->boundaryName, 0);
-        if (!boundary || !api.addSidToBoundaryDescriptor(&boundary, sids.everyone)
-            || (sids.package && !api.addSidToBoundaryDescriptor(&boundary, sids.package))) {
+        if (!boundary || !api.addSidToBoundaryDescriptor(&boundary, sids.primary)
+            || (sids.secondary && !api.addSidToBoundaryDescriptor(&boundary, sids.secondary))) {
             error = GetLastError();
         } else {
             block->boundary = boundary;
             void* ns = api.openPrivateNamespaceA(boundary, block->namespacePrefix);
+            if (ns && IPC_LABEL_OPENED_NAMESPACE)
+                SetLowIntegrityLabel(ns);   /* its result does not matter */
             if (!ns) {
                 SECURITY_DESCRIPTOR sd;
                 void* acl = nullptr;

@@ -21,9 +21,8 @@
 
 #include <stdint.h>
 
-#define IPC_NAMESPACE_GUID      "F8C70D8E-E1F2-7f61-1BC2-63BA9189E651"
-#define IPC_BOUNDARY_NAME       "BOUNDARY_" IPC_NAMESPACE_GUID
-#define IPC_NAMESPACE_PREFIX    "NAMESPACE_" IPC_NAMESPACE_GUID
+#include "common/base/object_ids.h"
+
 #define IPC_BLOCK_NAME_SIZE     128   /* characters of each per-process name */
 #define IPC_BLOCK_TEXT_SIZE     260   /* characters of each text in the block */
 #define IPC_BLOCK_MAPPING_SIZE  1024  /* bytes of the shared mapping */
@@ -57,8 +56,9 @@ uint32_t IpcCloseNamespace(void);
  * recorded and the thread's last error set to the failed step's code. */
 int IpcCreateNamespace(NamespaceBlock* block);
 
-/* Formats the per-process mutex name "Local\BriselV2_Mutex_<guid>_<pid>"
- * and block name "Local\BriselV2_MapFile_<guid>_<pid>". 1 when both fit;
+/* Formats the per-process mutex and block names, IPC_BLOCK_MUTEX_PREFIX and
+ * IPC_BLOCK_MAPPING_PREFIX each followed by the process id (object_ids.h:
+ * "Local\BriselV2_Mutex_<guid>_<pid>" and so on). 1 when both fit;
  * either buffer may be null to skip it. */
 int IpcGetBlockNames(char* mutexName, uint32_t mutexSize, char* blockName, uint32_t blockSize);
 

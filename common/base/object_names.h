@@ -11,10 +11,10 @@
 
 #include <stdint.h>
 #include "common/base/error_codes.h"
+#include "common/base/object_ids.h"
 
 #define OBJECT_KIND_MUTEX         "\\Mutex"
 #define OBJECT_KIND_EVENT         "\\Event"
-#define OBJECT_KIND_SHARED_MEMORY "\\SHARE_MEMORY_F8C70D8E-E1F2-7f61-1BC2-63BA9189E651"
 #define OBJECT_GLOBAL_PREFIX      "Global"
 
 /* Writes prefix + kind + name into output (size characters with the

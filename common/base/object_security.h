@@ -1,20 +1,27 @@
-/* Security of the library's shared kernel objects: a DACL open to every
- * program that links the library, and the low integrity label that lets
- * low-integrity processes open the objects too. */
+/* Security of the library's shared kernel objects: the SIDs the namespace
+ * boundary admits and a DACL open to every program that links the library
+ * (the low integrity label is in integrity_label.h).
+ *
+ * Which SIDs is the build's: the newer library admits Everyone and ALL
+ * APPLICATION PACKAGES; the earlier one (its own object_security.cpp)
+ * admits Authenticated Users alone to the boundary, and Authenticated Users
+ * and the low mandatory level to the DACL. */
 #ifndef COMMON_BASE_OBJECT_SECURITY_H
 #define COMMON_BASE_OBJECT_SECURITY_H
 
 #include <stdint.h>
 
-#define IPC_LOW_INTEGRITY_SDDL L"S:(ML;;NW;;;LW)"  /* mandatory label, no write-up, low */
+#include "common/base/integrity_label.h"
+
 #define IPC_PACKAGE_SID_SIZE   68                  /* room for any SID */
 
-/* The SIDs the namespace boundary and the objects' DACL admit: Everyone,
- * and ALL APPLICATION PACKAGES (in the record's own buffer; null where the
- * system cannot make it, which is not an error). */
+/* The SIDs the namespace boundary admits: primary is Everyone, secondary
+ * ALL APPLICATION PACKAGES (in the record's own buffer; null where the
+ * system cannot make it, which is not an error). The objects' DACL admits
+ * the same two. */
 typedef struct IpcObjectSids {
-    void* everyone;
-    void* package;
+    void* primary;
+    void* secondary;
     uint8_t packageBuffer[IPC_PACKAGE_SID_SIZE];
 } IpcObjectSids;
 
@@ -25,15 +32,10 @@ void IpcFreeObjectSids(IpcObjectSids* sids);
 
 /* Initialises descriptor (a SECURITY_DESCRIPTOR, 20 bytes) with a DACL
  * granting GENERIC_ALL to Everyone and, where the system can make that SID,
- * to ALL APPLICATION PACKAGES. *outAcl receives the ACL, allocated from the
+ * to ALL APPLICATION PACKAGES (the earlier library: to its two SIDs). *outAcl receives the ACL, allocated from the
  * process heap, also on failure once it was allocated; the caller frees it
  * with HeapFree(GetProcessHeap()) after the descriptor's last use.
  * 1 when every step succeeded, else 0 (null arguments: 0, nothing done). */
 int IpcBuildObjectDacl(void* descriptor, void** outAcl);
-
-/* Applies the low integrity label to a kernel object. 1 on success; 0 when
- * the system cannot convert the label text (nothing changes) or the label
- * cannot be set. The converter is looked up once per process. */
-int SetLowIntegrityLabel(void* handle);
 
 #endif

@@ -31,7 +31,7 @@ ClErrorCode OsGetFileVersionText(const char* path, char* out, uint32_t* length)
         rc = OsLastError();
     } else if (!VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &fixedLen) || !fixed ||
                fixedLen < sizeof(VS_FIXEDFILEINFO)) {
-        rc = CL_ERR_INVALID_PARAM;
+        rc = OS_FILE_VERSION_NO_FIXED_BLOCK;
     } else {
         char text[64];
         StrPrintfA(text, sizeof(text), "%d.%d.%d.%d", HIWORD(fixed->dwFileVersionMS),

@@ -6,6 +6,9 @@
 
 #include "common/base/error_codes.h"
 
+/* The answer for a file without a fixed version block. */
+#define OS_FILE_VERSION_NO_FIXED_BLOCK CL_ERR_INVALID_PARAM
+
 /* The file version of path's fixed version block as "%d.%d.%d.%d", under
  * the size-query rule (*length in/out, the needed size counts the NUL).
  * A Windows error code when the version information cannot be read

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/base/os_arch.h"
+
 namespace {
 typedef void(WINAPI* GetNativeSystemInfoFn)(SYSTEM_INFO*);
 typedef BOOL(WINAPI* IsWow64Process2Fn)(HANDLE, USHORT*, USHORT*);
@@ -61,15 +63,10 @@ int OsIs64Bit(void)
         return 0;
     SYSTEM_INFO si = {};
     nativeInfo(&si);
-    switch (si.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_IA64:
-    case PROCESSOR_ARCHITECTURE_ALPHA64:
-    case PROCESSOR_ARCHITECTURE_AMD64:
-    case PROCESSOR_ARCHITECTURE_ARM64:
+    if (OsArchIs64Bit(si.wProcessorArchitecture))
         return 1;
-    default:
-        break;
-    }
+    if (!OS_ARCH_ASK_WOW64_PROCESS2)
+        return 0;
     /* A 32-bit program on ARM64 Windows is told an x86 processor. */
     auto wow64Process2 = reinterpret_cast<IsWow64Process2Fn>(Resolve("IsWow64Process2"));
     USHORT process = 0, native = 0;

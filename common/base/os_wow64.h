@@ -7,8 +7,9 @@
 #include <stdint.h>
 
 /* 1 when Windows is 64-bit (native processor IA64, Alpha64, AMD64 or
- * ARM64, or a native machine of ARM64 from IsWow64Process2), else 0; also 0
- * when the system lacks GetNativeSystemInfo. */
+ * ARM64, or a native machine of ARM64 from IsWow64Process2; the build's
+ * os_arch.h says which), else 0; also 0 when the system lacks
+ * GetNativeSystemInfo. */
 int OsIs64Bit(void);
 
 /* On 64-bit Windows, flag non-zero switches the calling thread's

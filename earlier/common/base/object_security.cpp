@@ -1,0 +1,63 @@
+/* The earlier library's SIDs: Authenticated Users for the namespace
+ * boundary; Authenticated Users and the low mandatory level for the DACL of
+ * the namespace and of named mutexes. */
+#include "common/base/object_security.h"
+
+#include <windows.h>
+
+namespace {
+PSID MakeSid(SID_IDENTIFIER_AUTHORITY authority, DWORD rid)
+{
+    PSID sid = nullptr;
+    return AllocateAndInitializeSid(&authority, 1, rid, 0, 0, 0, 0, 0, 0, 0, &sid) ? sid : nullptr;
+}
+
+PSID AuthenticatedUsers() { return MakeSid(SECURITY_NT_AUTHORITY, SECURITY_AUTHENTICATED_USER_RID); }
+PSID LowLevel() { return MakeSid(SECURITY_MANDATORY_LABEL_AUTHORITY, SECURITY_MANDATORY_LOW_RID); }
+}
+
+int IpcMakeObjectSids(IpcObjectSids* sids)
+{
+    if (!sids)
+        return 0;
+    sids->secondary = nullptr;
+    sids->primary = AuthenticatedUsers();
+    return sids->primary != nullptr;
+}
+
+void IpcFreeObjectSids(IpcObjectSids* sids)
+{
+    if (sids && sids->primary) {
+        FreeSid(sids->primary);
+        sids->primary = nullptr;
+    }
+}
+
+int IpcBuildObjectDacl(void* descriptor, void** outAcl)
+{
+    if (!descriptor || !outAcl)
+        return 0;
+    *outAcl = nullptr;
+    if (!InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
+        return 0;
+    PSID users = AuthenticatedUsers();
+    PSID low = LowLevel();
+    int ok = 0;
+    if (users && low) {
+        /* ACL header, then per entry the entry header and mask before the SID. */
+        const DWORD size = (GetLengthSid(users) + GetLengthSid(low) + 24 + 3u) & ~3u;
+        PACL acl = static_cast<PACL>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+        if (acl) {
+            *outAcl = acl;
+            ok = InitializeAcl(acl, size, ACL_REVISION)
+                 && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, users)
+                 && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, low)
+                 && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
+        }
+    }
+    if (users)
+        FreeSid(users);
+    if (low)
+        FreeSid(low);
+    return ok ? 1 : 0;
+}
