@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "common/base/bytes.h"
+#include "common/base/code_page_rules.h"
 #include "common/base/memory.h"
 
 namespace {
@@ -21,6 +22,12 @@ const CodePageEntry kCodePages[] = {
 };
 
 int ClampCount(uint32_t n) { return n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(n); }
+
+/* The room given to an ANSI conversion; 0 makes it measure. */
+int QueryRoom(const void* out, uint32_t count)
+{
+    return (out || code_page_rules::kQueryPassesCount) ? ClampCount(count) : 0;
+}
 
 ClErrorCode LastErrorOr(ClErrorCode fallback)
 {
@@ -58,7 +65,7 @@ ClErrorCode StrAnsiToWide(const char* text, wchar_t* out, uint32_t* count)
         return CL_ERR_INVALID_PARAM;
     if (out && *count == 0)
         return ERROR_INSUFFICIENT_BUFFER; // else the conversion only measures
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, out, out ? ClampCount(*count) : 0);
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, out, QueryRoom(out, *count));
     if (n <= 0)
         return LastErrorOr(CL_ERR_FAILED);
     *count = static_cast<uint32_t>(n);
@@ -71,7 +78,7 @@ ClErrorCode StrWideToAnsi(const wchar_t* text, char* out, uint32_t* count)
         return CL_ERR_INVALID_PARAM;
     if (out && *count == 0)
         return ERROR_INSUFFICIENT_BUFFER; // else the conversion only measures
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, out ? ClampCount(*count) : 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, QueryRoom(out, *count), nullptr, nullptr);
     if (n <= 0)
         return LastErrorOr(CL_ERR_FAILED);
     *count = static_cast<uint32_t>(n);

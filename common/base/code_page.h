@@ -13,7 +13,8 @@
 #include "common/base/error_codes.h"
 
 /* ANSI text to UTF-16 with its terminator; *count in/out in characters.
- * Null out: *count = needed, 0. Success: *count = characters written.
+ * Null out: *count = needed, 0 (the earlier build: only when *count is 0,
+ * see code_page_rules.h). Success: *count = characters written.
  * Failure, a short out included: the Windows error code, *count unchanged.
  * CL_ERR_INVALID_PARAM for a null text or count. */
 ClErrorCode StrAnsiToWide(const char* text, wchar_t* out, uint32_t* count);

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "common/base/error_codes.h"
+#include "common/base/os_nt_version.h"
 
 #define OS_VERSION_95       0x95u
 #define OS_VERSION_98       0x98u
@@ -49,12 +50,6 @@ uint32_t OsVersionCodeFrom(uint32_t major, uint32_t minor, uint32_t platformId,
  * that do not declare them. When GetVersionExW fails entirely and ntdll
  * answers, the product type is set to workstation. Null: nothing. */
 void OsGetVersionInfo(OSVERSIONINFOEXW* info);
-
-/* ntdll's RtlGetNtVersionNumbers (resolved once); every output is optional.
- * The build number comes as ntdll gives it (its top four bits flag the
- * build kind). 0, or CL_ERR_INVALID_PARAM when ntdll or the function cannot
- * be found (the outputs are then untouched). */
-ClErrorCode OsGetNtVersionNumbers(uint32_t* major, uint32_t* minor, uint32_t* build);
 
 /* Major, minor and build of OsGetVersionInfo; every output is optional. */
 void OsGetVersionNumbers(uint32_t* major, uint32_t* minor, uint32_t* build);

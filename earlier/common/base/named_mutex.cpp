@@ -75,17 +75,3 @@ ClErrorCode MutexWait(MutexHandle mutex, uint32_t milliseconds)
     const DWORD wait = WaitForSingleObject(mutex, milliseconds);
     return (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ? CL_OK : CL_ERR_WAIT_FAILED;
 }
-
-uint32_t MutexRelease(MutexHandle mutex)
-{
-    if (!mutex)
-        return CL_ERR_INVALID_PARAM;
-    return ReleaseMutex(mutex) ? 0 : IpcLastError();
-}
-
-uint32_t MutexClose(MutexHandle mutex)
-{
-    if (!mutex)
-        return CL_ERR_INVALID_PARAM;
-    return CloseHandle(mutex) ? 0 : IpcLastError();
-}

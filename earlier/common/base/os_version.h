@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "common/base/error_codes.h"
+#include "common/base/os_nt_version.h"
 
 #define OS_VERSION_95       149u
 #define OS_VERSION_98       152u
@@ -41,10 +42,5 @@ uint32_t OsVersionCodeFromNt(uint32_t major, uint32_t minor);
  * value counts as a server). */
 uint32_t OsVersionCodeFrom(uint32_t major, uint32_t minor, uint32_t platformId,
                            uint32_t productType);
-
-/* ntdll's RtlGetNtVersionNumbers (resolved once); every output is optional.
- * 0, or CL_ERR_INVALID_PARAM when ntdll or the function cannot be found
- * (the outputs are then untouched). */
-ClErrorCode OsGetNtVersionNumbers(uint32_t* major, uint32_t* minor, uint32_t* build);
 
 #endif
