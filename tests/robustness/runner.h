@@ -139,6 +139,7 @@ typedef std::function<void(const Bytes& valid, Rng& rng, const Visit& visit)> Ex
 
 struct TargetOptions {
     bool der = false;  // DER header damage and deep nesting apply
+    uint32_t randomScale = 1;  // random mutants per input: QV_ROBUSTNESS_RANDOM times this
     Extra extra;
 };
 
@@ -196,7 +197,7 @@ public:
                 DerHeaderDamage(v, visit);
             if (options.extra)
                 options.extra(v, rng, visit);
-            RandomEdits(v, rng, static_cast<size_t>(m_random), visit);
+            RandomEdits(v, rng, static_cast<size_t>(m_random * options.randomScale), visit);
         }
         if (options.der) {
             Feed("nested 64", NestedSequences(64));
