@@ -278,9 +278,9 @@ int xgcd(big x, big y, big xd, big yd, big z)
 
 void bytes_to_big(int len, const char* ptr, big x)
 {
-    if (!Ready({x}) || (len > 0 && !ptr))
+    if (!Ready({x}))
         return;
-    if (len < 0) {
+    if (len < 0 || (len > 0 && !ptr)) {
         Fail(CL_ERR_FAILED);
         return;
     }
