@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include "common/crypto/der_node.h"
+
 inline std::vector<uint8_t> ReadDerFixture(const char* name)
 {
     char root[MAX_PATH] = "";
@@ -52,6 +55,17 @@ inline std::vector<uint8_t> HexBytes(const char* hex)
         if (hi < 0) hi = v;
         else { out.push_back((uint8_t)(hi << 4 | v)); hi = -1; }
     }
+    return out;
+}
+
+// The DER of a tree, checked to encode.
+inline std::vector<uint8_t> EncodeDer(const DerNode* n)
+{
+    uint32_t size = 0;
+    EXPECT_EQ(CL_OK, DerEncode(n, NULL, &size));
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(CL_OK, DerEncode(n, out.data(), &size));
+    EXPECT_EQ(out.size(), size);
     return out;
 }
 

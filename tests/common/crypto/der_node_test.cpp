@@ -11,16 +11,6 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-static Bytes Encode(const DerNode* n)
-{
-    uint32_t size = 0;
-    EXPECT_EQ(CL_OK, DerEncode(n, NULL, &size));
-    Bytes out(size);
-    EXPECT_EQ(CL_OK, DerEncode(n, out.data(), &size));
-    EXPECT_EQ(out.size(), size);
-    return out;
-}
-
 static ClErrorCode Parse(const Bytes& b, DerNode** out)
 {
     return DerParse(b.empty() ? (const uint8_t*)"" : b.data(), (uint32_t)b.size(), out);
@@ -37,7 +27,7 @@ TEST(DerParse, FixturesEncodeBackByteForByte)
         ASSERT_FALSE(in.empty());
         DerNode* tree = NULL;
         ASSERT_EQ(CL_OK, Parse(in, &tree));
-        EXPECT_EQ(in, Encode(tree));
+        EXPECT_EQ(in, EncodeDer(tree));
         DerFree(&tree);
         EXPECT_EQ(NULL, tree);
     }
@@ -169,7 +159,7 @@ TEST(DerParse, NestingLimit)
     DerNode* n = NULL;
     Bytes ok = Nested(64);
     ASSERT_EQ(CL_OK, Parse(ok, &n));
-    EXPECT_EQ(ok, Encode(n));
+    EXPECT_EQ(ok, EncodeDer(n));
     DerFree(&n);
     EXPECT_EQ(CL_ERR_BAD_DATA, Parse(Nested(65), &n));
     EXPECT_EQ(NULL, n);
@@ -273,7 +263,7 @@ TEST(DerBuild, Integers)
     EXPECT_EQ(HexBytes("00FFFFFFFF"), Bytes(n->data, n->data + n->length));
     DerFree(&n);
     ASSERT_EQ(CL_OK, DerNewIntegerU32(0, &n));
-    EXPECT_EQ(HexBytes("020100"), Encode(n));
+    EXPECT_EQ(HexBytes("020100"), EncodeDer(n));
     DerFree(&n);
     EXPECT_EQ(CL_ERR_INVALID_PARAM, DerNewInteger(NULL, 2, &n));
 }
@@ -295,7 +285,7 @@ TEST(DerBuild, TreeEncodesAndCompares)
     ASSERT_EQ(CL_OK, DerNewAlgorithmId("1.2.840.113549.1.1.11", NULL, &alg));
     ASSERT_EQ(CL_OK, DerWrap(0xA0, &alg));
     ASSERT_EQ(CL_OK, DerAppendChild(seq, alg));
-    Bytes enc = Encode(seq);
+    Bytes enc = EncodeDer(seq);
     Bytes want = HexBytes("30 3A 020105 1302434E"
                           "30 20 170D3235303130313030303030305A 180F32303939313233313233353935395A"
                           "A0 0F 300D 06092A864886F70D01010B 0500");
@@ -382,7 +372,7 @@ TEST(DerBuild, ArgumentsAndOwnership)
     // A constructed node made from content gets it as children.
     ASSERT_EQ(CL_OK, DerCreateNode(0x31, 3, (const uint8_t*)"\x02\x01\x07", &n));
     EXPECT_EQ(1u, DerChildCount(n));
-    EXPECT_EQ(HexBytes("3103020107"), Encode(n));
+    EXPECT_EQ(HexBytes("3103020107"), EncodeDer(n));
     DerFree(&n);
     EXPECT_EQ(CL_ERR_BAD_DATA, DerCreateNode(0x31, 2, (const uint8_t*)"\x02\x01", &n));
 }
