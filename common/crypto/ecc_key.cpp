@@ -381,42 +381,56 @@ ClErrorCode EccPointAdd(EccKey* key, const uint8_t* p, const uint8_t* q, uint8_t
 
 /* --- shared steps ---------------------------------------------------------- */
 
+uint32_t EccSignatureSize(const EC_KEY* key)
+{
+    const EC_GROUP* group = key ? EC_KEY_get0_group(key) : nullptr;
+    int bits = group ? EC_GROUP_order_bits(group) : 0;
+    return bits > 0 ? 2u * (((uint32_t)bits + 7) / 8) : 0;
+}
+
 uint32_t EccFieldBytes(const EC_GROUP* group)
 {
     return group ? ((uint32_t)EC_GROUP_get_degree(group) + 7) / 8 : 0;
+}
+
+EC_POINT* EccPointFromCoords(const EC_GROUP* group, const uint8_t* xy, uint32_t coordLen,
+                             BN_CTX* ctx)
+{
+    if (!group || !xy || coordLen == 0 || coordLen > ECC_MAX_KEY_BYTES)
+        return nullptr;
+    /* OpenSSL takes coordinates of the field's length, which may differ from
+     * the order's: cut (only zeros) or pad each one to it. */
+    const uint32_t fb = EccFieldBytes(group);
+    if (fb == 0 || fb > ECC_MAX_KEY_BYTES)
+        return nullptr;
+    uint8_t enc[kMaxPointBytes];
+    memset(enc, 0, sizeof(enc));
+    enc[0] = 0x04;
+    for (uint32_t half = 0; half < 2; ++half) {
+        const uint8_t* c = xy + half * coordLen;
+        uint8_t* dst = enc + 1 + half * fb;
+        if (coordLen >= fb) {
+            for (uint32_t i = 0; i < coordLen - fb; ++i)
+                if (c[i] != 0)
+                    return nullptr;
+            memcpy(dst, c + (coordLen - fb), fb);
+        } else {
+            memcpy(dst + (fb - coordLen), c, coordLen);
+        }
+    }
+    EC_POINT* point = EC_POINT_new(group);
+    if (point && EC_POINT_oct2point(group, point, enc, 1 + 2 * fb, ctx) != 1) {
+        EC_POINT_free(point);
+        point = nullptr;
+    }
+    return point;
 }
 
 EC_POINT* EccPointFromXY(const EccKey* key, const uint8_t* xy, uint32_t length)
 {
     if (!key || !key->group || !xy || length != 2u * key->keyBytes)
         return nullptr;
-    /* OpenSSL takes coordinates of the field's length, which may differ from
-     * the order's: cut (only zeros) or pad each one to it. */
-    const uint32_t kb = key->keyBytes;
-    const uint32_t fb = EccFieldBytes(key->group);
-    if (fb == 0 || fb > ECC_MAX_KEY_BYTES)
-        return nullptr;
-    uint8_t enc[kMaxPointBytes];
-    memset(enc, 0, sizeof(enc));
-    enc[0] = 0x04;
-    for (int half = 0; half < 2; ++half) {
-        const uint8_t* c = xy + half * kb;
-        uint8_t* dst = enc + 1 + half * fb;
-        if (kb >= fb) {
-            for (uint32_t i = 0; i < kb - fb; ++i)
-                if (c[i] != 0)
-                    return nullptr;
-            memcpy(dst, c + (kb - fb), fb);
-        } else {
-            memcpy(dst + (fb - kb), c, kb);
-        }
-    }
-    EC_POINT* point = EC_POINT_new(key->group);
-    if (point && EC_POINT_oct2point(key->group, point, enc, 1 + 2 * fb, key->ctx) != 1) {
-        EC_POINT_free(point);
-        point = nullptr;
-    }
-    return point;
+    return EccPointFromCoords(key->group, xy, key->keyBytes, key->ctx);
 }
 
 ClErrorCode EccPointToXY(const EccKey* key, const EC_POINT* point, uint8_t* xy)

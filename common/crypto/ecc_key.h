@@ -118,6 +118,10 @@ ClErrorCode EccPointAdd(EccKey* key, const uint8_t* p, const uint8_t* q, uint8_t
  * wrong, a cut-off leading byte is not zero, or OpenSSL refuses the point
  * (off the curve, a coordinate not below p). Free with EC_POINT_free. */
 EC_POINT* EccPointFromXY(const EccKey* key, const uint8_t* xy, uint32_t length);
+/* The same on a group, for coordinates of coordLen bytes each (cut to or
+ * padded from the field's length). ctx may be null. */
+EC_POINT* EccPointFromCoords(const EC_GROUP* group, const uint8_t* xy, uint32_t coordLen,
+                             BN_CTX* ctx);
 /* The point as X || Y (2 * key bytes, cleared first). 0, CL_ERR_BAD_DATA at
  * infinity or when a coordinate does not fit key bytes, CL_ERR_NO_MEMORY. */
 ClErrorCode EccPointToXY(const EccKey* key, const EC_POINT* point, uint8_t* xy);
@@ -126,6 +130,9 @@ EC_POINT* EccMulGenerator(const EC_GROUP* group, const BIGNUM* d, BN_CTX* ctx);
 /* Copies between X || Y and separate X and Y of coordLen bytes each. */
 void EccSplitXY(const uint8_t* xy, uint32_t coordLen, uint8_t* x, uint8_t* y);
 void EccJoinXY(const uint8_t* x, const uint8_t* y, uint32_t coordLen, uint8_t* xy);
+/* 2 * the order's byte length: the length of a raw r || s signature with
+ * the key; 0 for a null key or one without group. */
+uint32_t EccSignatureSize(const EC_KEY* key);
 /* Byte length of the group's field, (degree + 7) / 8; 0 for null. */
 uint32_t EccFieldBytes(const EC_GROUP* group);
 

@@ -14,43 +14,11 @@
 #include "common/crypto/ecc_curve_table.h"
 #include "common/crypto/ecc_key.h"
 
+#include "ecc_support.h"
 #include "ecdsatest.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-
-/* Hex text to bytes; an odd digit count reads as if led by a zero. */
-Bytes Hex(std::string s)
-{
-    if (s.size() % 2)
-        s.insert(s.begin(), '0');
-    Bytes b;
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        b.push_back(static_cast<uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
-    return b;
-}
-
-std::string ToHex(const Bytes& b)
-{
-    static const char d[] = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
-/* Frees a key at the end of a scope. */
-struct Key {
-    EccKey* k = nullptr;
-    explicit Key(EccKey* p = nullptr) : k(p) {}
-    ~Key() { EccKeyFree(&k); }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    EccKey* operator->() const { return k; }
-    operator EccKey*() const { return k; }
-};
+using namespace ecc_test;
 
 const struct {
     EccCurveId id;
