@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "app/dialog_steps.h"
 #include "app/resource.h"
 #include "app/setup_worker.h"
 #include "setup/setup_controller.h"
 
 namespace {
 const wchar_t kScriptPath[] = L"\\PackageFiles\\SetupScript.xml";
-const wchar_t kLogoPath[] = L"\\PackageFiles\\ProgramFiles(x86)\\KRVATools\\Quorvane\\Res\\Logo_Long.bmp";
 const uint32_t kPackageResource = 170;
 
 /* The script item's text; FALSE when the item is missing. */
@@ -158,8 +158,7 @@ void CSetupDlg::OnStart(int buttonId)
         return;
     bool install = buttonId == IDC_BTN_INSTALL;
     EnableControl(buttonId, FALSE);
-    EnableControl(IDC_BTN_CANCEL, FALSE);
-    EnableControl(IDC_BTN_FINISH, FALSE);
+    SetButtonsForRun(GetDlgItem(IDC_BTN_CANCEL), GetDlgItem(IDC_BTN_FINISH));
     SetItemFromScript(IDC_STATUS_TEXT, install ? "IDS_TIP_INSTALLING_PRODUCT" : "IDS_TIP_UNINSTALLING_PRODUCT");
     if (!AfxBeginThread(WorkerThread, this)) {
         /* No worker: back to the start, where the user may cancel. */
@@ -216,8 +215,12 @@ BOOL CSetupDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CSetupDlg::OnClose()
 {
-    if (AppRunFlags().state == RUN_STATE_RUNNING)
+    if (AppRunFlags().state == RUN_STATE_RUNNING) {
+        /* Never ends the dialog under the worker: the run ends it. */
+        if (CloseRequestCancelsRun())
+            OnCancelButton();
         return;
+    }
     CDialog::OnClose();
 }
 
@@ -259,7 +262,7 @@ void CSetupDlg::OnPaint()
     RECT rect;
     frame->GetWindowRect(&rect);
     ScreenToClient(&rect);
-    std::wstring path = std::wstring(dir.GetWide()) + kLogoPath;
+    std::wstring path = std::wstring(dir.GetWide()) + PackageLogoPath();
     CDC* dc = GetDC();
     if (!dc)
         return;

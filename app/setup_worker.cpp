@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <wchar.h>
 
+#include "app/dialog_steps.h"
 #include "app/resource.h"
 #include "app/setup_dlg.h"
 #include "common/base/file_path.h"
@@ -102,7 +103,7 @@ int OnActionProgress(CProgressInfo* info, CPropertyBag* bag)
 {
     if (AppRunFlags().cancel)
         return PROGRESS_ABORT;
-    RemoveUserSettingsOncePerRun();
+    BeforeProgressReport();
     if (!info)
         return PROGRESS_ABORT;
 
@@ -132,7 +133,7 @@ UINT WorkerThread(LPVOID param)
         flags.state = RUN_STATE_DONE;
         return FALSE;
     }
-    RearmUserSettingsCheck();
+    AtRunStart();
 
     CPropertyBag bag(PROPBAG_DEFAULT_CAPACITY);
     bag.Set(PROPBAG_TAG_MAIN_WINDOW, &dialog, sizeof(dialog));
@@ -152,10 +153,7 @@ UINT WorkerThread(LPVOID param)
         start->ShowWindow(SW_HIDE);
     if (cancel)
         cancel->ShowWindow(SW_HIDE);
-    if (finish) {
-        finish->ShowWindow(SW_SHOW);
-        finish->EnableWindow(TRUE);
-    }
+    ShowFinishButton(finish);
     const char* text = result ? (install ? "IDS_INSTALL_OK" : "IDS_UNINSTALL_OK")
                               : (install ? "IDS_INSTALL_FAILED" : "IDS_UNINSTALL_FAILED");
     dialog->SetItemFromScript(IDC_STATUS_TEXT, text);
@@ -166,6 +164,6 @@ UINT WorkerThread(LPVOID param)
         dialog->PostMessage(WM_QUIT);
     }
     flags.state = RUN_STATE_DONE;
-    ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    AtRunEnd();
     return static_cast<UINT>(result);
 }

@@ -1,5 +1,7 @@
 #include "setup/command_line.h"
 
+#include "setup/controller_steps.h"
+
 #include <wchar.h>
 
 #include <string>
@@ -11,20 +13,19 @@ void ParseSetupCommandLine(int argc, const wchar_t* const* argv, const wchar_t* 
     out->silent = 0;
     out->uninstallCopy = 0;
     out->selfDeleteAllowed = 1;
+    size_t count = 0;
+    const ModeSwitch* switches = ModeSwitches(&count);
     for (int i = 1; i < argc && argv && argv[i]; ++i) {
         const wchar_t* a = argv[i];
         if (!_wcsicmp(a, L"/SILENT") || !_wcsicmp(a, L"/S") || !_wcsicmp(a, L"-S")) {
             out->silent = 1;
         } else if (out->mode == SETUP_MODE_NONE) {
-            if (!_wcsicmp(a, L"/UNINSTALL")) {
-                out->mode = SETUP_MODE_UNINSTALL;
-            } else if (!_wcsicmp(a, L"/UNINSTALL_COPY")) {
-                out->mode = SETUP_MODE_UNINSTALL;
-                out->uninstallCopy = 1;
-            } else if (!_wcsicmp(a, L"/REPAIR")) {
-                out->mode = SETUP_MODE_REPAIR;
-            } else if (!_wcsicmp(a, L"/UPGRADE")) {
-                out->mode = SETUP_MODE_UPGRADE;
+            for (size_t k = 0; k < count; ++k) {
+                if (!_wcsicmp(a, switches[k].text)) {
+                    out->mode = switches[k].mode;
+                    out->uninstallCopy = switches[k].copy;
+                    break;
+                }
             }
         }
     }

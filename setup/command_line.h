@@ -1,8 +1,9 @@
 // The installer's command line and program name into a run mode.
 //
 // "/SILENT", "/S" and "-S" make the run silent wherever they stand; the first
-// of "/UNINSTALL", "/UNINSTALL_COPY", "/REPAIR" and "/UPGRADE" chooses the
-// mode (compared without regard to case). Without a mode switch, a program
+// of the build's mode switches (setup/controller_steps.h: "/UNINSTALL",
+// "/UNINSTALL_COPY", "/REPAIR" and "/UPGRADE"; the earlier build has no
+// "/UNINSTALL_COPY") chooses the mode (compared without regard to case). Without a mode switch, a program
 // file name that contains "uninstall.exe" in any case is the uninstall
 // launcher, else the mode is install.
 #ifndef SETUP_COMMAND_LINE_H

@@ -12,12 +12,12 @@
 #include "common/base/os_uuid.h"
 #include "common/base/os_wow64.h"
 #include "setup/command_line.h"
+#include "setup/controller_steps.h"
 #include "setup/osutil/admin_check.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/installed_version.h"
 #include "setup/osutil/process_control.h"
 #include "setup/osutil/self_delete.h"
-#include "setup/osutil/temp_folder.h"
 #include "setup/package_reader.h"
 #include "setup/version_parts.h"
 
@@ -140,21 +140,20 @@ BOOL CSetupController::HandleArguments(int argc, const wchar_t* const* argv, con
 
 BOOL CSetupController::RelaunchFromTemp()
 {
-    std::wstring temp = FindTempFolder();
-    std::wstring copy = UniqueFileName(temp, L"Uninstallation_%08X.exe");
+    std::wstring copy = UninstallCopyPath();
     std::wstring self = ModulePath();
     if (copy.empty() || self.empty())
         return FALSE;
     if (!CopyFileW(self.c_str(), copy.c_str(), TRUE))
         return FALSE;
-    std::wstring params = m_silent ? L"/UNINSTALL_COPY /S" : L"/UNINSTALL_COPY";
+    std::wstring params = UninstallCopyParameters(m_silent);
     return RunProgram(copy.c_str(), params.c_str(), m_silent ? 1 : 0, 0) == 0;
 }
 
 BOOL CSetupController::GetTempDir(MultiCodeString& out)
 {
     out.Reset();
-    std::wstring t = FindTempFolder();
+    std::wstring t = RunTempFolder();
     if (t.empty())
         return FALSE;
     out.AssignWide(t.c_str());
@@ -163,8 +162,9 @@ BOOL CSetupController::GetTempDir(MultiCodeString& out)
 
 void CSetupController::ChangeToTempDir()
 {
-    std::wstring t = FindTempFolder();
-    SetCurrentDirectoryW(t.c_str());
+    std::wstring t = RunTempFolder();
+    if (!t.empty())
+        SetCurrentDirectoryW(t.c_str());
 }
 
 BOOL CSetupController::IsAdmin() { return m_hooks.isAdmin(); }
@@ -176,18 +176,7 @@ BOOL CSetupController::CheckSingleInstance(const char* name)
     std::string lockName = (name && *name) ? name : (m_context.m_productCode.m_ansi ? m_context.m_productCode.m_ansi : "");
     if (lockName.empty())
         return FALSE;
-    /* Create first and look at what the system says: an open-then-create
-     * pair lets two instances started together both pass. */
-    int created = 0;
-    MutexHandle h = nullptr;
-    if (MutexCreateEx(0, lockName.c_str(), &created, &h) != 0 || !h)
-        return FALSE;
-    if (!created) {
-        MutexClose(h);
-        return FALSE;
-    }
-    m_instanceMutex = h;
-    return TRUE;
+    return TakeInstanceLock(lockName.c_str(), &m_instanceMutex);
 }
 
 BOOL CSetupController::CheckInstalledVersion(uint32_t* state)
@@ -262,11 +251,8 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
     if (folder.empty() || !m_ownsPackageDir || !IsDirectoryPath(folder.c_str())) {
         /* Always a new folder of our own: a folder that exists belongs to
          * another run, and our clean-up deletes what we unpacked. */
-        std::wstring temp = FindTempFolder();
-        if (temp.empty())
-            return FALSE;
         uint32_t err = 0;
-        folder = CreateUniqueFolder(temp, L"TamsinPackage_%08X", &err);
+        folder = CreatePackageFolder(&err);
         if (folder.empty()) {
             m_context.m_packageDir.Reset();
             return FALSE;
@@ -289,7 +275,8 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
         VersionParts version;
         if (reader.ParseFileList(entries) &&
             reader.ExtractFiles(entries, onlyScript == 1 ? std::wstring(scriptPath) : std::wstring(), folder) &&
-            m_script.LoadFile(script.c_str()) == 0 && m_script.SetupVariables(folder.c_str()) &&
+            m_script.LoadFile(script.c_str()) == 0 &&
+            (m_script.SetupVariables(folder.c_str()) || !SetupVariablesRequired()) &&
             m_script.ExpandVariables() == 0 && m_script.GetString("ProductCode", m_context.m_productCode) == 0 &&
             m_script.GetString("ProductName", m_context.m_productName) == 0 &&
             m_script.GetString("Publisher", m_context.m_publisher) == 0 && m_script.GetString("Version", value) == 0 &&
@@ -405,7 +392,8 @@ BOOL CSetupController::RunActions(ProgressCallback callback, CPropertyBag* userD
         }
     }
 
-    m_hooks.refreshShellIcons();
+    if (RefreshesIconsAfterRun())
+        m_hooks.refreshShellIcons();
     delete action;
     delete descriptions;
     delete set;
@@ -465,7 +453,7 @@ BOOL CSetupController::Cleanup()
 
 BOOL CSetupController::SelfDelete()
 {
-    if (m_mode != SETUP_MODE_UNINSTALL || !(m_uninstallCopy || m_selfDeleteAllowed))
+    if (!SelfDeletesAtCleanup(m_mode, m_uninstallCopy, m_selfDeleteAllowed))
         return TRUE;
     if (m_selfDeleteDone)
         return TRUE;  // one deleting interpreter is enough

@@ -9,6 +9,7 @@
 #include "common/base/os_wow64.h"
 #include "setup/action_descriptions.h"
 #include "setup/actions/os_rule.h"
+#include "setup/actions/registry_rules.h"
 #include "setup/osutil/registry_import.h"
 #include "setup/osutil/registry_key.h"
 #include "setup/osutil/registry_text.h"
@@ -53,8 +54,9 @@ bool SkippedByOsRule(const MultiCodeString& os)
 ClErrorCode MakeLocation(const MultiCodeString& root, const MultiCodeString& subKey,
                          const MultiCodeString& valueName, uint32_t key64, RegValueLocation* location)
 {
-    if (!RegRootFromName(root.m_wide, &location->root))
-        return CL_ERR_INVALID_PARAM;
+    ClErrorCode r = RegActionRoot(root.m_wide, &location->root);
+    if (r)
+        return r;
     location->subKey = WideOrEmpty(subKey);
     location->valueName = WideOrEmpty(valueName);
     location->use64BitView = key64 ? 1 : 0;
@@ -110,7 +112,7 @@ ClErrorCode CAddRegisterAction::ReadAttributes()
     if (!r) {
         /* Present in any case; empty only for binary data. */
         r = m_node->GetAttribute("ValueData", m_valueData);
-        if (!r && !m_valueData.m_wide && strcmp(AnsiOrEmpty(m_valueType), "REG_BINARY") != 0)
+        if (!r && !m_valueData.m_wide && !RegValueDataMayBeEmpty(AnsiOrEmpty(m_valueType)))
             r = CL_ERR_INVALID_PARAM;
     }
     m_key64 = ReadFlag("Key64", 0);

@@ -1,7 +1,8 @@
 /* The script actions that write and delete registry values and import
  * registry files.
  *
- * "AddRegister": Root (a full root name, see RegRootFromName), SubKey,
+ * "AddRegister": Root (a full root name, see RegRootFromName and
+ * setup/actions/registry_rules.h), SubKey,
  * ValueName (empty: the default value), ValueType ("REG_SZ", "REG_DWORD" or
  * "REG_BINARY", exact case), ValueData (must be present; empty only for
  * "REG_BINARY"), Key64 (the 64-bit view), os. "REG_DWORD" data is a decimal

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "setup/action_descriptions.h"
-#include "setup/osutil/shell_link.h"
+#include "setup/actions/shortcut_placement.h"
 
 CCreateShortcutAction::CCreateShortcutAction(CScriptNode* element) : CSetupAction(element), m_index(0) {}
 
@@ -37,10 +37,8 @@ ClErrorCode CCreateShortcutAction::DescribeParsed(CScriptNode* descriptions, Mul
 
 ClErrorCode CCreateShortcutAction::ExecuteParsed(CSetupContext*)
 {
-    ClErrorCode r = CreateShellLink(m_rootPath.m_wide, m_subDirName.m_wide, m_name.m_wide, m_src.m_wide, m_icon.m_wide, m_index,
-                        m_cmdLine.m_wide);
-    NotifyAssociationsChanged();
-    return r;
+    return PlaceScriptShortcut(m_rootPath.m_wide, m_subDirName.m_wide, m_name.m_wide, m_src.m_wide, m_icon.m_wide,
+                               m_index, m_cmdLine.m_wide);
 }
 
 CSetupAction* CreateCreateShortcutAction(CScriptNode* element)

@@ -5,7 +5,8 @@
  * 0 when absent. The shell is told afterwards that associations changed,
  * whatever the link's making gave. Only a folder that cannot be made, or a
  * path too long for a link, is a failure. File-system redirection is off
- * while the action exists. */
+ * while the action exists. Where the link goes is the build's
+ * (setup/actions/shortcut_placement.h). */
 #ifndef SETUP_ACTIONS_SHORTCUT_ACTION_H
 #define SETUP_ACTIONS_SHORTCUT_ACTION_H
 
