@@ -4,31 +4,19 @@
 
 #include "app/setup_dlg.h"
 #include "common/base/lifecycle.h"
+#include "common/system_dll/system_dll.h"
 #include "setup/setup_controller.h"
-
-#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
-#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
-#endif
 
 CSetupApp theApp;
 
-CSetupApp::CSetupApp() : CWinApp(L"QvSetupNew") {}
+/* The limit comes before the program's entry initialises the common
+ * controls, which load theme DLLs by name. */
+CSetupApp::CSetupApp() : CWinApp(L"QvSetupNew") { LimitDllSearchToSystem32(); }
 
-BOOL LimitDllSearchToSystem32()
-{
-    /* Not on every system (Windows 7 needs an update): looked up by name. */
-    typedef BOOL (WINAPI *SetDefaultDllDirectoriesProc)(DWORD);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    SetDefaultDllDirectoriesProc proc = kernel ? reinterpret_cast<SetDefaultDllDirectoriesProc>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories"))) : nullptr;
-    if (!proc)
-        return FALSE;
-    return proc(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
+BOOL LimitDllSearchToSystem32() { return SysDllLimitSearch(); }
 
 BOOL CSetupApp::InitInstance()
 {
-    LimitDllSearchToSystem32();
     AfxEnableControlContainer();
 
     CSetupDlg dialog;

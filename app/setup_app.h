@@ -13,8 +13,10 @@ public:
 };
 
 /* Lets the program load DLLs from System32 only (an installer runs from a
- * download or temporary folder, where a planted DLL would be taken). FALSE
- * when the system lacks the call; the default search then stays. */
+ * download or temporary folder, where a planted DLL would be taken):
+ * SysDllLimitSearch (common/system_dll/system_dll.h), called when the
+ * application object is constructed, before the program's entry. FALSE
+ * when the system lacks the call (older systems get its fallback). */
 BOOL LimitDllSearchToSystem32();
 
 #endif

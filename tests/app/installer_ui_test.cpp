@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/ui_shot.h"
+
 #include <string>
 #include <vector>
 
@@ -195,37 +197,6 @@ void RecordNewerVersion()
     const wchar_t version[] = L"9.0.0.0";
     RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), sizeof(version));
     RegCloseKey(key);
-}
-
-// The red logo's extent in screen pixels inside and around the picture area.
-struct LogoShot { int redInside = 0; int redBelow = 0; int areaPixels = 0; };
-LogoShot ShootLogo(HWND dialog)
-{
-    LogoShot shot;
-    RECT area;
-    GetWindowRect(GetDlgItem(dialog, 1000), &area);
-    int w = area.right - area.left, h = area.bottom - area.top + 40;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; x += 2) {
-            COLORREF c = GetPixel(mem, x, y);
-            bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
-            if (y < area.bottom - area.top) {
-                ++shot.areaPixels;
-                shot.redInside += red;
-            } else {
-                shot.redBelow += red;
-            }
-        }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return shot;
 }
 
 TEST_F(InstallerUi, InstallFromWelcomeToFinish)

@@ -1,0 +1,56 @@
+// Screen shots of the installer dialog's picture area for the UI tests.
+#ifndef TESTS_APP_UI_SHOT_H
+#define TESTS_APP_UI_SHOT_H
+
+#include <windows.h>
+
+// The red logo's extent in screen pixels inside and around the picture area.
+struct LogoShot { int redInside = 0; int redBelow = 0; int areaPixels = 0; };
+inline LogoShot ShootLogo(HWND dialog)
+{
+    LogoShot shot;
+    RECT area;
+    GetWindowRect(GetDlgItem(dialog, 1000), &area);
+    int w = area.right - area.left, h = area.bottom - area.top + 40;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += 2) {
+            COLORREF c = GetPixel(mem, x, y);
+            bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+            if (y < area.bottom - area.top) {
+                ++shot.areaPixels;
+                shot.redInside += red;
+            } else {
+                shot.redBelow += red;
+            }
+        }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+// Shoots again (brought to the top and repainted) until at least a quarter
+// of the area is red or ms have passed: the display is shared with other
+// tests' windows.
+inline LogoShot ShootLogoWhole(HWND dialog, DWORD ms)
+{
+    LogoShot shot;
+    for (DWORD waited = 0;; waited += 300) {
+        SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        Sleep(300);
+        DWORD_PTR r;
+        SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &r);
+        shot = ShootLogo(dialog);
+        if (shot.redInside > shot.areaPixels / 4 || waited >= ms)
+            return shot;
+    }
+}
+
+#endif
