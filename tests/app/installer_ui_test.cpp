@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/installer_process.h"
 #include "tests/app/ui_shot.h"
 
 #include <string>
@@ -73,66 +74,27 @@ bool WaitFor(Pred pred, DWORD ms = kWaitMs)
     return pred();
 }
 
-struct WindowList { DWORD pid; std::vector<HWND> found; };
-BOOL CALLBACK CollectDialogs(HWND h, LPARAM p)
+// The test's installers by variant name, in build/tests/app/.
+std::wstring VariantExe(const wchar_t* variant)
 {
-    WindowList* list = reinterpret_cast<WindowList*>(p);
-    DWORD pid = 0;
-    wchar_t cls[32] = L"";
-    GetWindowThreadProcessId(h, &pid);
-    GetClassNameW(h, cls, 32);
-    if (pid == list->pid && wcscmp(cls, L"#32770") == 0)
-        list->found.push_back(h);
-    return TRUE;
+    const char* build = getenv("QV_BUILD_DIR");
+    std::wstring exe = L"T:\\";
+    if (build) {
+        exe.clear();
+        for (const char* p = build; *p; ++p)
+            exe += static_cast<wchar_t>(*p);
+        if (exe.back() != L'\\')
+            exe += L'\\';
+    }
+    return exe + std::wstring(L"tests\\app\\QvUiTest_") + variant + L".exe";
 }
 
-class Installer {
+class Installer : public InstallerProcess {
 public:
-    Installer(const wchar_t* variant, const wchar_t* args)
-    {
-        const char* build = getenv("QV_BUILD_DIR");
-        std::wstring exe = L"T:\\";
-        if (build) {
-            exe.clear();
-            for (const char* p = build; *p; ++p)
-                exe += static_cast<wchar_t>(*p);
-            if (exe.back() != L'\\')
-                exe += L'\\';
-        }
-        exe += std::wstring(L"tests\\app\\QvUiTest_") + variant + L".exe";
-        std::wstring cmd = L"\"" + exe + L"\" " + args;
-        STARTUPINFOW si = {sizeof(si)};
-        ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
-    }
-    ~Installer()
-    {
-        if (!ok)
-            return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(pi.hProcess, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    bool Running() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    Installer(const wchar_t* variant, const wchar_t* args) : InstallerProcess(VariantExe(variant), args) {}
     // Still running well after a message that must not end it (a dialog's
     // end takes about two seconds under Wine without a window manager).
     bool StaysRunning() const { return WaitForSingleObject(pi.hProcess, 5000) == WAIT_TIMEOUT; }
-    bool Ended(DWORD* code = nullptr) const
-    {
-        if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0)
-            return false;
-        if (code)
-            GetExitCodeProcess(pi.hProcess, code);
-        return true;
-    }
-    // This process's top-level #32770 windows: the dialog (it has the text
-    // control) or a message box (text in static 0xFFFF).
-    std::vector<HWND> Windows() const
-    {
-        WindowList list = {pi.dwProcessId, {}};
-        EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&list));
-        return list.found;
-    }
     HWND Dialog(const wchar_t* caption) const
     {
         HWND found = nullptr;
@@ -155,9 +117,6 @@ public:
         });
         return found;
     }
-
-    bool ok = false;
-    PROCESS_INFORMATION pi = {};
 };
 
 void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

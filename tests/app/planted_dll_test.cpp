@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/installer_process.h"
 #include "tests/app/ui_shot.h"
+#include "tests/fixtures/fixture_support.h"
 
 namespace {
 
@@ -24,20 +26,6 @@ const std::wstring kTarget = kRoot + L"\\target\\lib.dll";
 const wchar_t kBuild[] = L"T:\\tests\\";
 
 bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string Slurp(const std::wstring& path)
-{
-    std::string out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return out;
-    char buf[4096];
-    DWORD got;
-    while (ReadFile(h, buf, sizeof(buf), &got, nullptr) && got)
-        out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
 
 // Wine takes a program's DLL overrides from its AppDefaults key.
 void PreferNative(const std::wstring& exeName)
@@ -51,33 +39,13 @@ void PreferNative(const std::wstring& exeName)
     RegCloseKey(key);
 }
 
-struct InstallerRun {
-    PROCESS_INFORMATION pi = {};
-    bool ok = false;
+// Started from the download folder, Wine told to prefer a native msimg32.
+struct InstallerRun : InstallerProcess {
     InstallerRun(const std::wstring& exe, const wchar_t* args)
+        : InstallerProcess((SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"msimg32=n,b"), exe), args,
+                           kDownloads.c_str())
     {
-        std::wstring cmd = L"\"" + exe + L"\" " + args;
-        STARTUPINFOW si = {sizeof(si)};
-        SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"msimg32=n,b");
-        ok = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, kDownloads.c_str(), &si,
-                            &pi) != FALSE;
         SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
-    }
-    ~InstallerRun()
-    {
-        if (!ok)
-            return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(pi.hProcess, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    bool Ended(DWORD* code)
-    {
-        if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
-            return false;
-        GetExitCodeProcess(pi.hProcess, code);
-        return true;
     }
 };
 
@@ -103,7 +71,7 @@ protected:
         ASSERT_TRUE(CopyFileW((std::wstring(kBuild) + L"app\\planted\\msimg32.dll").c_str(),
                               (kDownloads + L"\\msimg32.dll").c_str(), FALSE));
         // The newer library is installed; the package brings an older one.
-        newer = Slurp(std::wstring(kBuild) + L"setup\\version\\ver_notable.dll");
+        newer = fixture::ReadMarker(std::wstring(kBuild) + L"setup\\version\\ver_notable.dll");
         ASSERT_FALSE(newer.empty());
         ASSERT_TRUE(CopyFileW((std::wstring(kBuild) + L"setup\\version\\ver_notable.dll").c_str(), kTarget.c_str(),
                               FALSE));
@@ -134,7 +102,7 @@ TEST_F(PlantedDll, SilentInstallLoadsNoPlantedDllAndComparesVersions)
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(Marker(L"msimg32.dll"));
     // The version comparison read both versions: the newer file stays.
-    EXPECT_EQ(Slurp(kTarget), newer);
+    EXPECT_EQ(fixture::ReadMarker(kTarget), newer);
 }
 
 TEST_F(PlantedDll, DialogPaintsItsPictureWithoutPlantedDll)
