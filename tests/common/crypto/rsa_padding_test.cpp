@@ -14,41 +14,25 @@
 #include "common/crypto/rand_pool.h"
 #include "common/crypto/rsa.h"
 #include "common/crypto/rsa_padding.h"
+#include "hash_support.h"
 #include "rsa_keys.h"
 
 namespace {
 using rsakeys::Bytes;
 using rsakeys::Key;
 
-struct Md {
-    const char* name;  // as the openssl tool and the evp files write it
-    HashId id;
-    const EVP_MD* (*md)();
-};
-const Md kMds[] = {
-    {"md5", HASH_ALG_MD5, EVP_md5},          {"sha1", HASH_ALG_SHA1, EVP_sha1},
-    {"sha256", HASH_ALG_SHA256, EVP_sha256}, {"sha384", HASH_ALG_SHA384, EVP_sha384},
-    {"sha512", HASH_ALG_SHA512, EVP_sha512}, {"sha3-224", HASH_ALG_SHA3_224, EVP_sha3_224},
-    {"sha3-256", HASH_ALG_SHA3_256, EVP_sha3_256}, {"sha3-384", HASH_ALG_SHA3_384, EVP_sha3_384},
-    {"sha3-512", HASH_ALG_SHA3_512, EVP_sha3_512},
-};
-const Md* FindMd(std::string name)
-{
-    for (auto& c : name)
-        c = (char)tolower((unsigned char)c);
-    for (const Md& m : kMds)
-        if (name == m.name)
-            return &m;
-    return nullptr;
-}
+using Md = hashtest::Alg;
 
-Bytes Digest(const EVP_MD* md, const Bytes& msg)
-{
-    Bytes d(EVP_MD_get_size(md));
-    unsigned int len = 0;
-    EVP_Digest(msg.data(), msg.size(), d.data(), &len, md, nullptr);
-    return d;
-}
+/* A digest the library computes, by OpenSSL's name in any case. */
+const Md* FindMd(const std::string& name) { return hashtest::FindByName(name); }
+
+struct MdFree {
+    void operator()(EVP_MD* m) const { EVP_MD_free(m); }
+};
+/* OpenSSL's digest of the same name. */
+std::unique_ptr<EVP_MD, MdFree> EvpMd(const Md& md) { return {EVP_MD_fetch(nullptr, md.name, nullptr), {}}; }
+
+Bytes Digest(const Md& md, const Bytes& msg) { return hashtest::OsslDigest(md.name, msg); }
 
 Bytes Prefix(HashId id)
 {
@@ -291,10 +275,10 @@ TEST_F(RsaPaddingTest, Pkcs1BlocksSignLikeOpenSsl)
             ASSERT_EQ(RsaPkcs1SignBlock(k.bytes, md.id, msg.data(), (uint32_t)msg.size(), block.data(),
                                         digest.data()),
                       CL_OK);
-            Bytes want = Digest(md.md(), msg);
+            Bytes want = Digest(md, msg);
             EXPECT_EQ(Bytes(digest.begin(), digest.begin() + want.size()), want);
             EXPECT_EQ(digest[want.size()], 0xEE);
-            EXPECT_EQ(Sign(k, block), EvpSign(k, md.md(), msg, false));
+            EXPECT_EQ(Sign(k, block), EvpSign(k, EvpMd(md).get(), msg, false));
         }
     }
 
@@ -308,7 +292,7 @@ TEST_F(RsaPaddingTest, Pkcs1BlocksSignLikeOpenSsl)
     EXPECT_EQ(Prefix(HASH_ALG_SM3),
               Bytes({0x30, 0x30, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x81, 0x1C, 0xCF, 0x55, 0x01, 0x83, 0x11,
                      0x05, 0x00, 0x04, 0x20}));
-    Bytes info = Cat(Prefix(HASH_ALG_SM3), Digest(EVP_sm3(), msg));
+    Bytes info = Cat(Prefix(HASH_ALG_SM3), Digest(*FindMd("SM3"), msg));
     EVP_PKEY* pkey = EVP_PKEY_new();
     RSA_up_ref(k.rsa.get());
     EVP_PKEY_assign_RSA(pkey, k.rsa.get());
@@ -355,12 +339,7 @@ TEST_F(RsaPaddingTest, Pkcs1BlocksGiveOpenSslsPublishedSignatures)
             continue;
         }
         Bytes msg, want;
-        for (const std::string& v : s.All("Input")) {
-            Bytes part;
-            ASSERT_TRUE(evp::ParseBytes(v, &part)) << s.Where();
-            msg = Cat(msg, part);
-        }
-        ASSERT_TRUE(s.Bytes("Output", &want)) << s.Where();
+        ASSERT_TRUE(hashtest::StanzaMessage(s, &msg) && s.Bytes("Output", &want)) << s.Where();
         Bytes block(256);
         ASSERT_EQ(RsaPkcs1SignBlock(256, md->id, msg.data(), (uint32_t)msg.size(), block.data(), nullptr),
                   CL_OK)
@@ -407,7 +386,8 @@ TEST_F(RsaPaddingTest, PssEncodingsAndOpenSslsAgreeBothWays)
         const Key& k = Tool(c.key);
         const Md& md = *FindMd(c.md);
         SCOPED_TRACE(std::string(c.key) + " " + c.md + " salt " + std::to_string(c.salt));
-        const int hLen = EVP_MD_get_size(md.md());
+        const auto evpMd = EvpMd(md);
+        const int hLen = (int)md.digest;
         const int sLen = SaltFor(k, hLen, c.salt);
         Bytes em(k.bytes, 0x99);
         ClErrorCode rc = RsaPssEncode(k.n.data(), k.bytes, md.id, 1, c.salt, msg.data(),
@@ -422,9 +402,9 @@ TEST_F(RsaPaddingTest, PssEncodingsAndOpenSslsAgreeBothWays)
             EXPECT_EQ(em[0], 0);
         }
         EXPECT_EQ(em.back(), 0xBC);
-        Bytes mHash = Digest(md.md(), msg);
+        Bytes mHash = Digest(md, msg);
         /* OpenSSL takes our encoding, given the salt length as a number. */
-        EXPECT_EQ(RSA_verify_PKCS1_PSS_mgf1(k.rsa.get(), mHash.data(), md.md(), md.md(), em.data(), sLen), 1);
+        EXPECT_EQ(RSA_verify_PKCS1_PSS_mgf1(k.rsa.get(), mHash.data(), evpMd.get(), evpMd.get(), em.data(), sLen), 1);
         /* and our own check, also after the private and public operations. */
         EXPECT_EQ(RsaPssVerify(k.n.data(), k.bytes, md.id, 1, c.salt, msg.data(), (uint32_t)msg.size(),
                                em.data()),
@@ -433,13 +413,13 @@ TEST_F(RsaPaddingTest, PssEncodingsAndOpenSslsAgreeBothWays)
 
         /* OpenSSL's encodings and EVP signatures pass RsaPssVerify. */
         Bytes theirs(k.bytes);
-        ASSERT_EQ(RSA_padding_add_PKCS1_PSS_mgf1(k.rsa.get(), theirs.data(), mHash.data(), md.md(),
-                                                 md.md(), sLen),
+        ASSERT_EQ(RSA_padding_add_PKCS1_PSS_mgf1(k.rsa.get(), theirs.data(), mHash.data(), evpMd.get(),
+                                                 evpMd.get(), sLen),
                   1);
         EXPECT_EQ(RsaPssVerify(k.n.data(), k.bytes, md.id, 1, c.salt, msg.data(), (uint32_t)msg.size(),
                                theirs.data()),
                   CL_OK);
-        Bytes sig = EvpSign(k, md.md(), msg, true, sLen);
+        Bytes sig = EvpSign(k, evpMd.get(), msg, true, sLen);
         ASSERT_EQ(sig.size(), k.bytes);
         EXPECT_EQ(RsaPssVerify(k.n.data(), k.bytes, md.id, 1, sLen, msg.data(), (uint32_t)msg.size(),
                                Open(k, sig).data()),
@@ -639,6 +619,7 @@ TEST_F(RsaPaddingTest, Mgf1IsOpenSsls)
     std::mt19937 gen(5);
     for (const char* name : {"sha1", "sha256", "sha512", "sha3-256"}) {
         const Md& md = *FindMd(name);
+        const auto evpMd = EvpMd(md);
         for (uint32_t seedLen : {0u, 20u, 64u, 300u}) {
             for (uint32_t maskLen : {1u, 19u, 20u, 21u, 50u, 64u, 511u}) {
                 SCOPED_TRACE(std::string(name) + " " + std::to_string(seedLen) + " " + std::to_string(maskLen));
@@ -647,7 +628,7 @@ TEST_F(RsaPaddingTest, Mgf1IsOpenSsls)
                     c = (uint8_t)gen();
                 Bytes ours(maskLen), theirs(maskLen);
                 ASSERT_EQ(RsaMgf1(md.id, seed.data(), seedLen, ours.data(), maskLen), CL_OK);
-                ASSERT_EQ(PKCS1_MGF1(theirs.data(), (long)maskLen, seed.data(), (long)seedLen, md.md()), 0);
+                ASSERT_EQ(PKCS1_MGF1(theirs.data(), (long)maskLen, seed.data(), (long)seedLen, evpMd.get()), 0);
                 EXPECT_EQ(ours, theirs);
             }
         }
@@ -657,7 +638,7 @@ TEST_F(RsaPaddingTest, Mgf1IsOpenSsls)
     ASSERT_EQ(RsaMgf1(HASH_ALG_SHA1, seed.data(), 20, mask.data(), 50), CL_OK);
     for (uint8_t counter = 0; counter < 3; counter++) {
         Bytes in = Cat(seed, Bytes({0, 0, 0, counter}));
-        Bytes d = Digest(EVP_sha1(), in);
+        Bytes d = Digest(*FindMd("SHA1"), in);
         size_t take = counter < 2 ? 20 : 10;
         EXPECT_EQ(Bytes(mask.begin() + 20 * counter, mask.begin() + 20 * counter + take),
                   Bytes(d.begin(), d.begin() + take));
