@@ -151,6 +151,7 @@ EccKey* EccNewKeyFromParams(const EccCurveParams* params)
     BIGNUM* h = BN_new();
     EC_GROUP* group = nullptr;
     EC_POINT* g = nullptr;
+    EC_POINT* ng = nullptr;
     if (ctx && p && a && b && n && gx && gy && h && BN_set_word(h, params->cofactor) &&
         (group = EC_GROUP_new_curve_GFp(p, a, b, ctx)) != nullptr &&
         (g = EC_POINT_new(group)) != nullptr &&
@@ -158,7 +159,11 @@ EccKey* EccNewKeyFromParams(const EccCurveParams* params)
         BN_cmp(gx, p) < 0 && BN_cmp(gy, p) < 0 &&
         EC_POINT_set_affine_coordinates(group, g, gx, gy, ctx) == 1 &&
         EC_POINT_is_on_curve(group, g, ctx) == 1 &&
-        EC_GROUP_set_generator(group, g, n, h) == 1) {
+        EC_GROUP_set_generator(group, g, n, h) == 1 &&
+        /* n must be the generator's order (OpenSSL checks only its size):
+         * signatures modulo another number would be worthless. */
+        (ng = EC_POINT_new(group)) != nullptr &&
+        EC_POINT_mul(group, ng, nullptr, g, n, ctx) == 1 && EC_POINT_is_at_infinity(group, ng) == 1) {
         const EccCurveInfo* match = nullptr;
         for (uint32_t i = 0; i < ECC_CURVE_COUNT && !match; ++i) {
             const EccCurveInfo* c = EccCurveAt(i);
@@ -178,6 +183,7 @@ EccKey* EccNewKeyFromParams(const EccCurveParams* params)
                 result = WrapKey(ecKey, KEY_TYPE_ECC_EXPLICIT, params->curveName);
         }
     }
+    EC_POINT_free(ng);
     EC_POINT_free(g);
     EC_GROUP_free(group);
     BN_free(p);

@@ -69,7 +69,8 @@ EccKey* EccNewKey(EccCurveId id);
  * (bits + 7) / 8 or not 1..256, the field type is not prime, a text is not
  * held in its field or is not a hex number, the curve cannot be built from
  * p, a and b, (Gx, Gy) is not a point of it (or a coordinate is not below
- * p), or the generator, order and cofactor cannot be set. A curve equal to
+ * p), the generator, order and cofactor cannot be set, or n*G is not the
+ * point at infinity. A curve equal to
  * one of the nine (p, a, b, generator, order, cofactor) gives that curve's
  * id, group and text; any other id 0x1FF and the record's curve name. Key
  * bits and bytes come from the built group's order. */

@@ -493,6 +493,7 @@ TEST_F(EccKeys, ExplicitCurves)
              SetText(p->gx, "C760C274676739CF5D1D5921833C293C77948ECD0A1A5D59BE7D479F88DFB400"); }},
         {"p even", [](EccCurveParams* p) { p->p[63] = '2'; }},
         {"n zero", [](EccCurveParams* p) { SetText(p->n, "0"); }},
+        {"n not the order of G", [](EccCurveParams* p) { p->n[63] = '5'; }},
     };
     for (const auto& cs : cases) {
         EccCurveParams bent = ExampleCurve();
