@@ -35,11 +35,8 @@ ClErrorCode CodePageFromWide(const wchar_t* text, uint32_t codePage, char* out, 
  * *count in characters. */
 ClErrorCode CodePageToWide(const char* text, uint32_t codePage, wchar_t* out, uint32_t* count);
 
-/* The text from one code page to another, with its NUL, under the
- * size-query rule (*length in bytes). The same code page on both sides
- * copies the bytes unchanged. CL_ERR_NO_MEMORY when the UTF-16 step cannot
- * be allocated; otherwise the codes of the two functions above. */
-ClErrorCode CodePageConvert(const char* text, uint32_t fromCodePage, uint32_t toCodePage,
-                            char* out, uint32_t* length);
+/* Conversion between two code pages (a module of its own, which the
+ * earlier build leaves out). */
+#include "common/base/code_page_convert.h"
 
 #endif

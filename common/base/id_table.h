@@ -12,18 +12,12 @@ typedef struct IdNameEntry {
     char name[32]; /* NUL-terminated */
 } IdNameEntry;
 
-typedef struct IdPair {
-    int32_t first;
-    int32_t second;
-} IdPair;
-
 /* The name of the first entry with that id, or null (also for a null table). */
 const char* IdTableGetName(int32_t id, const IdNameEntry* table);
 /* The id of the first entry with exactly that name (case-sensitive), or -1. */
 int32_t IdTableFindName(const char* name, const IdNameEntry* table);
-/* The second value of the first pair whose first value is key, or -1. */
-int32_t IdMapLookup(int32_t key, const IdPair* table);
-/* The first value of the first pair whose second value is key, or -1. */
-int32_t IdMapReverseLookup(int32_t key, const IdPair* table);
+/* The pair tables (a module of their own, which the earlier build leaves
+ * out). */
+#include "common/base/id_map.h"
 
 #endif
