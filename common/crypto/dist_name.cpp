@@ -129,6 +129,27 @@ ClErrorCode DnNewRdn(const char* attrName, const uint8_t* value, uint32_t valueS
     return CL_OK;
 }
 
+int DnNextPair(char** cursor, char** name, char** value)
+{
+    if (!cursor || !*cursor || !name || !value || !**cursor)
+        return 0;
+    char* p = *cursor;
+    char* eq = strchr(p, '=');
+    if (!eq)
+        return 0;
+    char* end = strchr(eq + 1, ',');
+    *eq = 0;
+    if (end) {
+        *end = 0;
+        *cursor = end + 1;
+    } else {
+        *cursor = eq + 1 + strlen(eq + 1);
+    }
+    *name = p;
+    *value = eq + 1;
+    return 1;
+}
+
 ClErrorCode DnFromString(const char* text, uint32_t textSize, DerNode** out)
 {
     char* work = NULL;
@@ -144,27 +165,18 @@ ClErrorCode DnFromString(const char* text, uint32_t textSize, DerNode** out)
         return CL_ERR_NO_MEMORY;
     memcpy(work, text, textSize);
     rc = DerNewSequence(&seq);
-    char* p = work;
-    while (rc == CL_OK && *p) {
-        char* eq = strchr(p, '=');
-        if (!eq)
-            break;
-        char* value = eq + 1;
-        char* end = strchr(value, ',');
-        char* next = end ? end + 1 : value + strlen(value);
-        if (end)
-            *end = 0;
-        *eq = 0;
-        if (IsKnownName(p)) {
-            DerNode* rdn = NULL;
-            rc = DnNewRdn(p, (const uint8_t*)value, (uint32_t)strlen(value), &rdn);
-            if (rc == CL_OK) {
-                rc = DerAppendChild(seq, rdn);
-                if (rc != CL_OK)
-                    DerFree(&rdn);
-            }
-        } /* else a name we do not know: the pair is dropped */
-        p = next;
+    char* cursor = work;
+    char *name, *value;
+    while (rc == CL_OK && DnNextPair(&cursor, &name, &value)) {
+        if (!IsKnownName(name))
+            continue; /* a name we do not know: the pair is dropped */
+        DerNode* rdn = NULL;
+        rc = DnNewRdn(name, (const uint8_t*)value, (uint32_t)strlen(value), &rdn);
+        if (rc == CL_OK) {
+            rc = DerAppendChild(seq, rdn);
+            if (rc != CL_OK)
+                DerFree(&rdn);
+        }
     }
     MemFree(&work);
     if (rc != CL_OK) {

@@ -51,6 +51,11 @@ ClErrorCode DnAttributeOid(const char* attrName, DerNode** oid);
 /* 1 and *arc when attrName is a short, display or long name of the table;
  * 0 for any other, a null or an empty name. */
 int DnFindAttribute(const char* attrName, uint32_t* arc);
+/* Splits the next pair off a writable working text at *cursor: the name
+ * runs to the first "=", the value to the next "," or the end; both are
+ * ended in place (the "=" and the "," become NULs) and *cursor moves past
+ * the pair. 0 when no text is left or no "=" remains. */
+int DnNextPair(char** cursor, char** name, char** value);
 /* "NAME=value" of one attribute under the size-query rule (NUL counted).
  * Errors as DnToString. */
 ClErrorCode DnAttributeToString(const DerNode* typeNode, const DerNode* valueNode, char* out,

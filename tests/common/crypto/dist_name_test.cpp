@@ -210,3 +210,20 @@ TEST(DnHelpers, TableLookups)
     EXPECT_EQ(CL_ERR_INVALID_PARAM, MemEnsureSize(&buf, &cap, 0));
     MemFree(&buf);
 }
+
+TEST(DnHelpers, NextPair)
+{
+    char text[] = "CN=a=b,,O=x,tail";
+    char* cursor = text;
+    char *name, *value;
+    ASSERT_EQ(1, DnNextPair(&cursor, &name, &value));
+    EXPECT_STREQ("CN", name);
+    EXPECT_STREQ("a=b", value);
+    ASSERT_EQ(1, DnNextPair(&cursor, &name, &value)); // ",O" up to the next "="
+    EXPECT_STREQ(",O", name);
+    EXPECT_STREQ("x", value);
+    EXPECT_EQ(0, DnNextPair(&cursor, &name, &value)); // "tail" holds no "="
+    char empty[] = "";
+    cursor = empty;
+    EXPECT_EQ(0, DnNextPair(&cursor, &name, &value));
+}
