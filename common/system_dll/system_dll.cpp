@@ -119,22 +119,40 @@ extern "C" void* SysDllProc(const wchar_t* fileName, SysDllSlot* dllSlot, const 
     return p;
 }
 
+namespace {
+
+/* Loads the listed system DLLs from the system folder now, so that a later
+ * load by name (inside Windows' own DLLs too) finds them loaded. Missing
+ * ones on older systems are skipped. */
+template <size_t N>
+void Preload(const wchar_t* const (&names)[N], SysDllSlot (&slots)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        SysDllModule(names[i], &slots[i]);
+}
+
+} // namespace
+
 extern "C" BOOL SysDllLimitSearch(void)
 {
+    /* Loaded by name by the common controls and the theme code, some of it
+     * through delay-load helpers that do not follow the process's default
+     * DLL directories on every system. */
+    static const wchar_t* const kAlways[] = {L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll"};
+    static SysDllSlot alwaysSlots[sizeof(kAlways) / sizeof(kAlways[0])];
     SetDefaultDllDirectoriesProc call = g_ordinarySearch ? nullptr : DefaultDirectoriesCall();
-    if (call && call(LOAD_LIBRARY_SEARCH_SYSTEM32))
+    const BOOL limited = call && call(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    Preload(kAlways, alwaysSlots);
+    if (limited)
         return TRUE;
     SetDllDirectoryW(L"");
-    /* Loaded by name by the system's own DLLs (themes, the shell, COM,
-     * security); once loaded from the system folder, a load by name takes
-     * the loaded module. Missing ones on older systems are skipped. */
-    static const wchar_t* const kPreload[] = {
-        L"uxtheme.dll", L"dwmapi.dll", L"userenv.dll",  L"apphelp.dll", L"propsys.dll",  L"cryptbase.dll",
-        L"oleacc.dll",  L"version.dll", L"profapi.dll", L"ntmarta.dll", L"msimg32.dll", L"secur32.dll",
+    /* Loaded by name by the system's own DLLs (the shell, COM, security). */
+    static const wchar_t* const kOlder[] = {
+        L"userenv.dll", L"apphelp.dll", L"propsys.dll",  L"cryptbase.dll", L"oleacc.dll",
+        L"version.dll", L"profapi.dll", L"ntmarta.dll", L"secur32.dll",
     };
-    static SysDllSlot slots[sizeof(kPreload) / sizeof(kPreload[0])];
-    for (size_t i = 0; i < sizeof(kPreload) / sizeof(kPreload[0]); ++i)
-        SysDllModule(kPreload[i], &slots[i]);
+    static SysDllSlot olderSlots[sizeof(kOlder) / sizeof(kOlder[0])];
+    Preload(kOlder, olderSlots);
     return FALSE;
 }
 

@@ -52,11 +52,14 @@ HMODULE SysDllModule(const wchar_t* fileName, SysDllSlot* slot);
 void* SysDllProc(const wchar_t* fileName, SysDllSlot* dllSlot, const char* procName, SysProcSlot* procSlot);
 
 /* Makes later run-time DLL loads of the process search System32 only
- * (SetDefaultDllDirectories). On systems without that call (Vista, Windows 7
- * without its update) the current folder is taken out of the search
- * (SetDllDirectoryW("")) and the system DLLs that Windows' own DLLs load by
- * name (uxtheme, dwmapi, ...) are loaded from the system folder at once, so
- * a later load by name finds them loaded. TRUE when the system call was
+ * (SetDefaultDllDirectories), and loads uxtheme, dwmapi and msimg32 from the
+ * system folder at once: the common controls load them by name, partly
+ * through delay-load helpers that do not follow the default directories
+ * everywhere (Wine's do not), and a load by name takes a loaded module. On
+ * systems without that call (Vista, Windows 7 without its update) the
+ * current folder is also taken out of the search (SetDllDirectoryW("")) and
+ * more DLLs that Windows' own DLLs load by name (userenv, apphelp, propsys,
+ * version, ...) are loaded the same way. TRUE when the system call was
  * there and succeeded. */
 BOOL SysDllLimitSearch(void);
 

@@ -127,6 +127,8 @@ QV_SYSTEM_IMPORT(L"bcrypt.dll", g_bcrypt, NTSTATUS, BCryptCloseAlgorithmProvider
  * kernel32's K32 functions, which Vista lacks). */
 QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, BOOL, EnumProcesses, 12, FALSE, (DWORD * ids, DWORD bytes, DWORD* used),
                  (ids, bytes, used))
+QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, BOOL, EnumProcessModules, 16, FALSE,
+                 (HANDLE process, HMODULE * modules, DWORD bytes, DWORD* used), (process, modules, bytes, used))
 QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, DWORD, GetModuleFileNameExW, 16, 0,
                  (HANDLE process, HMODULE module, LPWSTR name, DWORD size), (process, module, name, size))
 

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
-// The red logo's extent in screen pixels inside and around the picture area.
+inline bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+
+// The logo's extent in screen pixels inside and below the picture area:
+// pixels that match (the test logos are red).
 struct LogoShot { int redInside = 0; int redBelow = 0; int areaPixels = 0; };
-inline LogoShot ShootLogo(HWND dialog)
+inline LogoShot ShootLogo(HWND dialog, bool (*match)(COLORREF) = IsRed)
 {
     LogoShot shot;
     RECT area;
@@ -19,13 +22,12 @@ inline LogoShot ShootLogo(HWND dialog)
     BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; x += 2) {
-            COLORREF c = GetPixel(mem, x, y);
-            bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+            bool hit = match(GetPixel(mem, x, y));
             if (y < area.bottom - area.top) {
                 ++shot.areaPixels;
-                shot.redInside += red;
+                shot.redInside += hit;
             } else {
-                shot.redBelow += red;
+                shot.redBelow += hit;
             }
         }
     SelectObject(mem, old);
@@ -35,10 +37,10 @@ inline LogoShot ShootLogo(HWND dialog)
     return shot;
 }
 
-// Shoots again (brought to the top and repainted) until at least a quarter
-// of the area is red or ms have passed: the display is shared with other
-// tests' windows.
-inline LogoShot ShootLogoWhole(HWND dialog, DWORD ms)
+// Shoots again (brought to the top and repainted) until at least the given
+// share of the area matches or ms have passed: the display is shared with
+// other tests' windows.
+inline LogoShot ShootLogoWhole(HWND dialog, DWORD ms, bool (*match)(COLORREF) = IsRed, int shareDivisor = 4)
 {
     LogoShot shot;
     for (DWORD waited = 0;; waited += 300) {
@@ -47,8 +49,8 @@ inline LogoShot ShootLogoWhole(HWND dialog, DWORD ms)
         Sleep(300);
         DWORD_PTR r;
         SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &r);
-        shot = ShootLogo(dialog);
-        if (shot.redInside > shot.areaPixels / 4 || waited >= ms)
+        shot = ShootLogo(dialog, match);
+        if (shot.redInside > shot.areaPixels / shareDivisor || waited >= ms)
             return shot;
     }
 }

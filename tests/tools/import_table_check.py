@@ -3,8 +3,8 @@
 
 - a DLL outside Windows' known DLLs (those the loader takes from System32
   whatever the program's folder, on every Windows from Vista to 11), plus
-  comctl32, which the embedded manifest's side-by-side dependency takes from
-  the system's assembly store;
+  comctl32 when the program embeds the manifest whose side-by-side
+  dependency takes it from the system's assembly store;
 - a program header that asks for a newer Windows than Vista (6.0), the
   oldest system the programs start on;
 - a function that Vista lacks among a list of later ones that runtimes and
@@ -84,8 +84,11 @@ def problems(objdump, exe):
     found = []
     if not imports:
         found.append("no import table found")
+    manifest = b'name="Microsoft.Windows.Common-Controls"' in open(exe, "rb").read()
     for dll, funcs in sorted(imports.items()):
-        if dll not in KNOWN_DLLS and dll not in SIDE_BY_SIDE:
+        if dll in SIDE_BY_SIDE and not manifest:
+            found.append("imports %s without the manifest's Common Controls dependency (app/manifest.rc)" % dll)
+        elif dll not in KNOWN_DLLS and dll not in SIDE_BY_SIDE:
             found.append("imports %s (not a known DLL: reach it through common/system_dll)" % dll)
         for f in funcs:
             if f in AFTER_VISTA or f.startswith("K32"):
