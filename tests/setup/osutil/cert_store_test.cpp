@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/error_codes.h"
+#include "common/base/lifecycle.h"
 #include "setup/actions/cert_store_actions.h"
 #include "setup/osutil/cert_store.h"
 #include "tests/fixtures/fixture_support.h"
@@ -102,6 +103,35 @@ TEST(CertStore, RemovalFollowsTheMatchRules)
     }
     EmptyUserStore(store);
     EXPECT_EQ(RemoveCertsFromStore(CERT_MATCH_RSA, both, nullptr, nullptr, store.c_str()), 0u);  // empty store
+}
+
+// Key types told by the library's parser: SM2 needs the SM2 bit, a NIST
+// curve key matches whatever the type mask says.
+TEST(CertStore, RemovalByKeyType)
+{
+    ASSERT_EQ(LibInit(), 0u);  // the curve table, as the installer starts it
+    const uint32_t both = CERT_MATCH_KEYEXCHANGE | CERT_MATCH_SIGNATURE;
+    const std::wstring store = fixture::UniqueName(L"QvTypes");
+    struct Case {
+        uint32_t types;
+        std::set<std::string> left;
+    } cases[] = {
+        {CERT_MATCH_RSA, {"SM2"}},
+        {CERT_MATCH_SM2, {"RSA 1"}},
+        {0, {"RSA 1", "SM2"}},
+        {CERT_MATCH_RSA | CERT_MATCH_SM2, {}},
+    };
+    for (const Case& c : cases) {
+        EmptyUserStore(store);
+        for (const wchar_t* f : {L"rsa1.der", L"sm2.der", L"p256.der"}) {
+            std::vector<uint8_t> der = ReadCert(f);
+            ASSERT_EQ(AddCertToStore(der.data(), (uint32_t)der.size(), AT_SIGNATURE, L"P", L"c", store.c_str()), 0u);
+        }
+        EXPECT_EQ(RemoveCertsFromStore(c.types, both, nullptr, nullptr, store.c_str()), 0u);
+        EXPECT_EQ(Held(store), c.left) << c.types;
+    }
+    EmptyUserStore(store);
+    LibCleanup();
 }
 
 TEST(CertStore, RemovalSeenByAnotherProcess)
