@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/base/error_codes.h"
+#include "common/base/os_uuid.h"
 #include "setup/osutil/temp_folder.h"
 
 namespace {
@@ -58,6 +59,8 @@ int TakeInstanceLock(const char* name, MutexHandle* out)
     *out = h;
     return TRUE;
 }
+
+void MakeSessionId(char* buffer) { OsNewUuidString(buffer, 64); }
 
 int SetupVariablesRequired() { return TRUE; }
 

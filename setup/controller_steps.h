@@ -44,6 +44,9 @@ std::wstring UninstallCopyParameters(uint32_t silent);
 // instance; nothing is held then) or could not be made.
 int TakeInstanceLock(const char* name, MutexHandle* out);
 
+// The text of a new UUID into buffer (64 bytes, zeroed by the caller).
+void MakeSessionId(char* buffer);
+
 // Whether a FALSE from the script's built-in variables ends the
 // preparation.
 int SetupVariablesRequired();

@@ -9,7 +9,6 @@
 
 #include "common/base/lifecycle.h"
 #include "common/base/memory.h"
-#include "common/base/os_uuid.h"
 #include "common/base/os_wow64.h"
 #include "setup/command_line.h"
 #include "setup/controller_steps.h"
@@ -79,7 +78,7 @@ CSetupController::CSetupController()
     m_actionFactory = new (std::nothrow) CActionFactory();
     ChangeToTempDir();
     char uuid[64] = {0};
-    OsNewUuidString(uuid, sizeof uuid);
+    MakeSessionId(uuid);
     m_sessionId.AssignAnsi(uuid);
     m_context.m_sessionId.Assign(m_sessionId);
     SetHooks(nullptr);
