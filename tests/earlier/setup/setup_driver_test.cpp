@@ -1,0 +1,201 @@
+// The earlier controller in a program of its own: an install leaves no
+// package folder; an installed "Uninstall.exe" relaunches as a copy
+// "Uninstallation_XXXXXXXX.exe" in the temporary folder, started with
+// "/UNINSTALL" (and " /S" when silent), which runs the uninstall set and
+// deletes itself; every uninstall-mode run deletes its program; a second
+// instance is refused while the lock exists.
+// test-prefixes: win64 win32
+// test-depends: earlier_driver fixture_child
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "common/base/named_mutex.h"
+#include "setup/osutil/dir_tree.h"
+
+namespace {
+const wchar_t kDriver[] = L"T:\\tests\\fixtures\\earlier_driver.exe";
+
+std::wstring Temp()
+{
+    wchar_t t[MAX_PATH];
+    GetTempPathW(MAX_PATH, t);
+    return t;
+}
+
+std::wstring Markers()
+{
+    wchar_t p[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, p);
+    return std::wstring(p) + L"\\QvEarlierDriverTest\\";
+}
+
+std::string ReadText(const std::wstring& p)
+{
+    std::ifstream in(p.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done())
+            return true;
+        Sleep(100);
+    }
+    return done();
+}
+
+bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+DWORD RunProgramWait(const std::wstring& exe, const std::wstring& args)
+{
+    std::wstring cmd = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, 120000);
+    DWORD code = 0xFFFFFFFE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+int CountDriverPackageFolders()
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Temp() + L"BriselV2Package_*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do {
+        std::string script = ReadText(Temp() + fd.cFileName + L"\\PackageFiles\\SetupScript.xml");
+        if (script.find("E4A1D300") != std::string::npos)
+            ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+std::wstring InstalledFile()
+{
+    wchar_t p[MAX_PATH];
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    SHGetFolderPathW(nullptr, wow ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, nullptr, 0, p);
+    return std::wstring(p) + L"\\EarlierDriverTest\\payload.txt";
+}
+
+bool ValueInstalled()
+{
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QvEarlierDriverTest", 0, KEY_READ | KEY_WOW64_32KEY, &k) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+class EarlierDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteDirTree(Markers().c_str(), nullptr);
+        CreateDirTree(Markers().c_str());
+        dir = Temp() + L"edrv " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirTree(dir.c_str());
+        log = dir + L"commands.txt";
+        SetEnvironmentVariableW(L"QV_DRIVER_LOG", log.c_str());
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"QV_DRIVER_LOG", nullptr);
+        DeleteDirTree(dir.c_str(), nullptr);
+    }
+    // The copy's command line as the log shows it, once its uninstall set
+    // has ended.
+    std::string RelaunchedCopy(const std::wstring& launcher, const std::wstring& args)
+    {
+        DeleteFileW((Markers() + L"uninstall.txt").c_str());
+        EXPECT_EQ(RunProgramWait(launcher, args), 10u) << "the launcher ends once the copy runs";
+        std::wstring marker = Markers() + L"uninstall.txt";
+        EXPECT_TRUE(WaitFor([&] { return ReadText(marker).find("end") != std::string::npos; }, 60));
+        std::string text = ReadText(log);
+        size_t at = text.find("Uninstallation_");
+        if (at == std::string::npos)
+            return text;
+        size_t start = text.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        return text.substr(start, text.find('\n', at) - start);
+    }
+    std::wstring dir, log;
+};
+}
+
+TEST_F(EarlierDriver, InstallRunsItsSetsAndLeavesNoPackageFolder)
+{
+    std::wstring exe = dir + L"QvEarlierSetup.exe";
+    ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    EXPECT_EQ(RunProgramWait(exe, L"/S"), 0u);
+    EXPECT_NE(ReadText(Markers() + L"install.txt").find("QvEarlierSetup.exe"), std::string::npos);
+    EXPECT_EQ(ReadText(InstalledFile()), "driver payload\n");
+    EXPECT_TRUE(ValueInstalled());
+    EXPECT_TRUE(Exists(Markers() + L"install_finish.txt"));
+    EXPECT_EQ(CountDriverPackageFolders(), 0);
+    EXPECT_TRUE(Exists(exe)) << "an installing program never deletes itself";
+}
+
+TEST_F(EarlierDriver, InstalledUninstallerRelaunchesWithUninstallAndTheCopyDeletesItself)
+{
+    std::wstring exe = dir + L"Uninstall.exe";
+    ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    for (const wchar_t* args : {L"/S", L""}) {
+        ASSERT_EQ(RunProgramWait(kDriver, L"/S"), 0u);  // installed first
+        ASSERT_TRUE(Exists(InstalledFile()));
+        DeleteFileW(log.c_str());
+        std::string line = RelaunchedCopy(exe, args);
+        const std::wstring wtemp = Temp();
+        const std::string temp(wtemp.begin(), wtemp.end());
+        size_t at = line.find(temp + "Uninstallation_");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string name = line.substr(at + temp.size(), 15 + 8 + 4);
+        EXPECT_EQ(name.substr(15, 4), "0000") << line;
+        EXPECT_EQ(name.substr(23), ".exe") << line;
+        std::string after = line.substr(line.find(name) + name.size());
+        size_t quote = after.find('"');
+        if (quote != std::string::npos)
+            after = after.substr(quote + 1);
+        EXPECT_EQ(after, *args ? " /UNINSTALL /S" : " /UNINSTALL") << line;
+        std::wstring copy = Temp() + std::wstring(name.begin(), name.end());
+        EXPECT_TRUE(WaitFor([&] { return !Exists(copy); }, 60)) << "the copy deletes itself after it ends";
+        EXPECT_TRUE(Exists(exe)) << "the installed uninstaller stays";
+        EXPECT_FALSE(Exists(InstalledFile()));
+        EXPECT_FALSE(ValueInstalled());
+    }
+}
+
+TEST_F(EarlierDriver, EveryUninstallModeRunDeletesItsProgram)
+{
+    std::wstring exe = dir + L"QvEarlierSetup.exe";
+    ASSERT_TRUE(CopyFileW(kDriver, exe.c_str(), FALSE));
+    ASSERT_EQ(RunProgramWait(kDriver, L"/S"), 0u);  // something to uninstall
+    EXPECT_EQ(RunProgramWait(exe, L"/uninstall /s"), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !Exists(exe); }, 60));
+}
+
+TEST_F(EarlierDriver, SecondInstanceIsRefusedWhileTheLockExists)
+{
+    MutexHandle held = nullptr;
+    ASSERT_EQ(MutexCreate("{E4A1D300-7E57-4C0D-9A1B-0000000ED7E0}", &held), 0u);
+    EXPECT_EQ(RunProgramWait(kDriver, L"/S"), 3u);
+    MutexClose(held);
+    EXPECT_EQ(RunProgramWait(kDriver, L"/S"), 0u);
+}
