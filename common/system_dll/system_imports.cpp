@@ -131,8 +131,6 @@ QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, BOOL, EnumProcessModules, 16, FALSE,
                  (HANDLE process, HMODULE * modules, DWORD bytes, DWORD* used), (process, modules, bytes, used))
 QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, DWORD, GetModuleFileNameExW, 16, 0,
                  (HANDLE process, HMODULE module, LPWSTR name, DWORD size), (process, module, name, size))
-QV_SYSTEM_IMPORT(L"psapi.dll", g_psapi, BOOL, EnumProcessModules, 16, FALSE,
-                 (HANDLE process, HMODULE* modules, DWORD bytes, DWORD* needed), (process, modules, bytes, needed))
 
 /* wtsapi32.dll: the console session's user. */
 QV_SYSTEM_IMPORT(L"wtsapi32.dll", g_wtsapi32, BOOL, WTSQuerySessionInformationA, 20, FALSE,
