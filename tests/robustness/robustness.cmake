@@ -4,8 +4,8 @@
 # inputs add their files to robustness_corpus the same way.
 set(ROBUST_CORPUS ${CMAKE_BINARY_DIR}/tests/robustness/corpus)
 file(MAKE_DIRECTORY ${ROBUST_CORPUS})
-file(COPY ${CMAKE_CURRENT_LIST_DIR}/kept DESTINATION ${CMAKE_BINARY_DIR}/tests/robustness)
 add_custom_target(robustness_corpus
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_LIST_DIR}/kept ${CMAKE_BINARY_DIR}/tests/robustness/kept
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/packages/ctl_main/package.bin ${ROBUST_CORPUS}/payload_small.bin
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/packages/pkg_roundtrip/package.bin ${ROBUST_CORPUS}/payload_tree.bin
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/packages/QvSetupNew/package.bin ${ROBUST_CORPUS}/payload_sample.bin
