@@ -6,6 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 BENCH_RUNS ?= 3
 BENCH_PAYLOADS ?= small,large
+BENCH_SPLIT ?= 1
 
 export DEPS_CACHE
 
@@ -36,9 +37,10 @@ run: build
 installer: build
 	@bash scripts/installer.sh $(BUILD) "$(PACKAGE)" "$(OUT)"
 
-# make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large]: install timings under Wine
+# make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large] [BENCH_SPLIT=1]: install
+# timings under Wine, and where our installer's time goes
 bench: build
-	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) bash bench/run.sh $(BUILD)
+	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) BENCH_SPLIT=$(BENCH_SPLIT) bash bench/run.sh $(BUILD)
 
 # make robustness [ROBUSTNESS_RANDOM=20000] [ROBUSTNESS_SEED=...]: the
 # parsers of outside bytes fed many more mutants than make test gives them

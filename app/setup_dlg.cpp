@@ -34,7 +34,7 @@ bool InstallMode()
 }
 }
 
-CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD_SETUP_DIALOG, parent), m_hIcon(nullptr)
+CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD_SETUP_DIALOG, parent), m_hIcon(nullptr), m_silent(false)
 {
     if (AfxGetApp())
         m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
@@ -58,6 +58,17 @@ BOOL CSetupDlg::SetItemFromScript(int id, const char* name)
     if (found && item)
         item->SetWindowText(text.c_str());
     return found;
+}
+
+BOOL CSetupDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    /* Reduced to nothing, a silent dialog would still be shown; it is kept
+     * hidden altogether, which spares a display server the window (Wine
+     * waits up to two seconds at the end for a window manager to withdraw
+     * a shown one). */
+    if (message == WM_WINDOWPOSCHANGING && m_silent && lParam)
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
 void CSetupDlg::ShowControl(int id, BOOL show)
@@ -109,6 +120,7 @@ BOOL CSetupDlg::OnInitDialog()
 
     bool install = InstallMode();
     if (install && controller->IsSilent()) {
+        m_silent = true;
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
         ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
         /* Marked as running, so that a close message cannot end the dialog

@@ -34,6 +34,7 @@ protected:
     void OnPaint() override;
     void OnClose() override;
     HCURSOR OnQueryDragIcon() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     void OnStart(int buttonId);
@@ -45,6 +46,7 @@ private:
     void EnableControl(int id, BOOL enable);
 
     HICON m_hIcon;
+    bool m_silent;  /* a silent installation: the dialog is never shown */
     CProgressCtrl m_progress;
     CPicturePainter m_painter;
 };

@@ -89,11 +89,11 @@ class Prefix:
         assert win[:3].upper() == "C:\\"
         return os.path.join(self.path, "drive_c", *win[3:].split("\\"))
 
-    def run(self, args):
+    def run(self, args, stdout=subprocess.DEVNULL):
         """Runs a program to its end: (exit code, seconds, peak resident KiB)."""
         start = time.perf_counter()
         p = subprocess.Popen(["wine"] + args, env=self.env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=stdout, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(p.pid, 0)
         seconds = time.perf_counter() - start
         p.returncode = os.waitstatus_to_exitcode(status)
@@ -188,6 +188,32 @@ def measure(prefix, payload, ways, runs):
     return results
 
 
+def split(args, prefix, payload_root, dest):
+    """One run of the phase timer over the payload: its lines, then the
+    whole run's time and peak as the host saw them."""
+    subprocess.run(["cmake", args.build, f"-DBENCH_PACKAGE={payload_root}"], check=True,
+                   stdout=subprocess.DEVNULL)
+    # Packed anew: the last payload's files may be newer than this one's.
+    packed = os.path.join(args.build, "packages", "bench_phases", "package.bin")
+    if os.path.exists(packed):
+        os.remove(packed)
+    subprocess.run(["cmake", "--build", args.build, "--target", "phase_timer", f"-j{os.cpu_count()}"],
+                   check=True, stdout=subprocess.DEVNULL)
+    target = prefix.host_path(dest)
+    shutil.rmtree(target, ignore_errors=True)
+    prefix.forget_product()
+    out = os.path.join(args.build, "bench-work", "phases.txt")
+    with open(out, "w") as f:
+        code, seconds, peak = prefix.run([prefix.win_path(os.path.join(args.build, "bench", "phase_timer.exe"))],
+                                         stdout=f)
+    shutil.rmtree(target, ignore_errors=True)
+    prefix.clean_temp()
+    lines = open(out).read().rstrip("\n").replace("\r", "").split("\n")
+    lines.append(f"{'whole process (host)':<24} {seconds:8.3f} s {peak // 1024:6d} MiB"
+                 + ("" if code == 0 else f"  exit code {code}"))
+    return lines
+
+
 def table(title, results):
     base = results.get("plain copy", (None,))[0]
     lines = [f"{title}", "",
@@ -212,6 +238,7 @@ def main():
     parser.add_argument("--installer-kind", choices=("real", "standin"), required=True)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--payloads", default="small,large")
+    parser.add_argument("--split", type=int, default=1)
     args = parser.parse_args()
     prefix = Prefix(args.prefix, args.display, args.build)
     work = os.path.join(args.build, "bench-work")
@@ -226,11 +253,23 @@ def main():
         log(f"== payload {kind}: generating, building the installers")
         subprocess.run([sys.executable, os.path.join(HERE, "make_payload.py"), kind, payload], check=True)
         total = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(payload) for f in fs)
-        payload, ways = make_installers(args, work, kind, root, prefix)
-        log(f"== payload {kind}: {args.runs} runs of each way")
-        results = measure(prefix, payload, ways, args.runs)
-        failed |= any(r[0] is None for r in results.values())
-        out.append(table(titles[kind] % (total / 2**20), results))
+        if args.runs > 0:
+            payload, ways = make_installers(args, work, kind, root, prefix)
+        else:
+            with open(os.path.join(root, "PackageFiles", "SetupScript.xml"), "w", encoding="utf-8") as f:
+                f.write(setup_script("C:\\QvBench\\ours"))
+        if args.runs > 0:
+            log(f"== payload {kind}: {args.runs} runs of each way")
+            results = measure(prefix, payload, ways, args.runs)
+            failed |= any(r[0] is None for r in results.values())
+            out.append(table(titles[kind] % (total / 2**20), results))
+        else:
+            out.append(titles[kind] % (total / 2**20))
+        if args.split:
+            log(f"== payload {kind}: where our time goes")
+            phases = split(args, prefix, root, "C:\\QvBench\\ours")
+            out.append("Steps of one run (phase timer, seconds and peak working set after each):\n\n```\n"
+                       + "\n".join(phases) + "\n```")
         shutil.rmtree(work, ignore_errors=True)
     print()
     print(f"Install times under Wine, median of {args.runs} runs, warm file cache;"

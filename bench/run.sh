@@ -2,7 +2,9 @@
 # make bench: installs generated payloads under Wine in a fresh prefix of its
 # own, with our installer, two NSIS installers and a plain copy, and prints
 # the figures. Runs on request only; it asserts nothing about time.
-#   BENCH_RUNS=3 BENCH_PAYLOADS=small,large bash bench/run.sh BUILD
+#   BENCH_RUNS=3 BENCH_PAYLOADS=small,large BENCH_SPLIT=1 bash bench/run.sh BUILD
+# BENCH_SPLIT=1 (the default) adds one run of the phase timer per payload:
+# where our installer's time goes. BENCH_RUNS=0 runs only that.
 set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
@@ -25,12 +27,13 @@ kind=standin
 bash "$W" setup "$STATE" "$BUILD" >/dev/null || { echo "bench: no Wine prefix could be made" >&2; exit 1; }
 cleanup() {
   bash "$W" teardown "$STATE" >/dev/null 2>&1
-  rm -rf "$STATE/run" "$BUILD/bench-work" "$BUILD/packages/bench_standin"
+  rm -rf "$STATE/run" "$BUILD/bench-work" "$BUILD/packages/bench_standin" "$BUILD/packages/bench_phases"
   # The next ordinary build must not pack a benchmark payload.
-  [ "$kind" = standin ] && cmake "$BUILD" -UBENCH_PACKAGE >/dev/null 2>&1
+  cmake "$BUILD" -UBENCH_PACKAGE >/dev/null 2>&1
 }
 trap cleanup EXIT
 
 python3 "$SRC/bench/bench.py" --source "$SRC" --build "$BUILD" --prefix "$STATE/run/win64" \
   --display "$(cat "$STATE/display")" --installer-kind $kind \
-  --runs "${BENCH_RUNS:-3}" --payloads "${BENCH_PAYLOADS:-small,large}"
+  --runs "${BENCH_RUNS:-3}" --payloads "${BENCH_PAYLOADS:-small,large}" \
+  --split "${BENCH_SPLIT:-1}"

@@ -30,10 +30,14 @@ function(cl_embed_package target folder)
   configure_file(${rc}.in ${rc} COPYONLY)
   add_custom_command(OUTPUT ${bin}
     COMMAND ${PACKER} ${flags} ${folder} ${bin}
-    DEPENDS host_tools ${files} ${E_DEPENDS}
+    DEPENDS host_tools ${PACKER} ${files} ${E_DEPENDS}
     COMMENT "Packing ${folder}")
   add_custom_target(${E_NAME}_payload DEPENDS ${bin})
   add_dependencies(${target} ${E_NAME}_payload)
   target_sources(${target} PRIVATE ${rc})
+  # The payload is read in place from the program's image: with its
+  # sections page-aligned in the file the loader can map them from the file
+  # instead of reading the whole payload into memory at start.
+  target_link_options(${target} PRIVATE LINKER:--file-alignment,0x1000)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${bin})
 endfunction()

@@ -4,13 +4,21 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <set>
+
 #include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/parallel_jobs.h"
 
 namespace {
 const uint32_t kUnset = 0xFFFFFFFFu;
 const uint32_t kMaxName = 260;  // a stored name must be shorter
-const size_t kPiece = 0x4000;
+
+BOOL WINAPI SystemWrite(HANDLE file, const void* data, DWORD size, DWORD* written, OVERLAPPED* overlapped)
+{
+    return WriteFile(file, data, size, written, overlapped);
+}
+PackageWriteFn g_write = SystemWrite;
 
 std::wstring AnsiToWide(const std::string& s)
 {
@@ -47,16 +55,23 @@ std::wstring FullPath(const std::wstring& p)
     return out;
 }
 
-// The final path must stay below the destination folder, whatever the
-// names held.
-bool StaysUnder(const std::wstring& target, const std::wstring& destination)
+// The destination as the prefix every target must have: its full path
+// with a trailing "\"; empty when it has none.
+std::wstring RootOf(const std::wstring& destination)
 {
     std::wstring root = FullPath(destination);
+    if (!root.empty() && root.back() != L'\\')
+        root += L'\\';
+    return root;
+}
+
+// The final path must stay below the destination folder, whatever the
+// names held.
+bool StaysUnder(const std::wstring& target, const std::wstring& root)
+{
     std::wstring full = FullPath(target);
     if (root.empty() || full.empty())
         return false;
-    if (root.back() != L'\\')
-        root += L'\\';
     return full.size() > root.size() && _wcsnicmp(full.c_str(), root.c_str(), root.size()) == 0;
 }
 
@@ -250,26 +265,23 @@ BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstri
         return FALSE;
     if (!AcceptRange(entry.m_offset, entry.m_size, 0, m_size))
         return FALSE;
-    FILE* f = _wfopen(target.c_str(), L"wb");
-    if (!f)
+    HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
         return FALSE;
-    setvbuf(f, nullptr, _IOFBF, 16384);
     const uint8_t* p = m_data + entry.m_offset;
-    for (uint32_t left = entry.m_size; left;) {
-        size_t piece = left < kPiece ? left : kPiece;
-        if (fwrite(p, 1, piece, f) != piece) {
-            fclose(f);
-            _wremove(target.c_str());  // never leave a short file that looks whole
-            return FALSE;
-        }
+    bool ok = true;
+    for (uint32_t left = entry.m_size; ok && left;) {
+        DWORD piece = left < PACKAGE_WRITE_PIECE ? left : PACKAGE_WRITE_PIECE, written = 0;
+        ok = g_write(f, p, piece, &written, nullptr) && written == piece;
         p += piece;
-        left -= static_cast<uint32_t>(piece);
+        left -= piece;
     }
-    if (fclose(f) != 0) {
-        _wremove(target.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    if (!CloseHandle(f))
+        ok = false;
+    if (!ok)
+        DeleteFileW(target.c_str());  // never leave a short file that looks whole
+    return ok ? TRUE : FALSE;
 }
 
 BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
@@ -277,32 +289,37 @@ BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::w
 {
     if (destination.empty())
         return FALSE;
+    const std::wstring root = RootOf(destination);
+    // Targets and folders in list order; a file's folder is made first (its
+    // name need not hold a "."), an empty folder's path ends in a backslash
+    // and is made whole.
+    std::vector<std::pair<const CPackageEntry*, std::wstring>> files;
+    std::set<std::wstring> made;
     bool found = false;
-    std::wstring made;  // the folder made last: files of one folder come together
     for (const CPackageEntry& e : entries) {
         if (!filter.empty() && _wcsicmp(e.m_path.c_str(), filter.c_str()) != 0)
             continue;
         found = true;
         std::wstring target = Join(destination, e.m_path);
-        if (!StaysUnder(target, destination))
+        if (!StaysUnder(target, root))
             return FALSE;
-        // A file's folder is made first (its name need not hold a "."), then
-        // the file; an empty folder's path ends in "\" and is made whole.
         std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
-        if (folder != made) {
-            if (CreateDirTree(folder.c_str()) != 0)
-                return FALSE;
-            made = folder;
-        }
-        if (!(e.m_flags & PACKAGE_ENTRY_DIRECTORY) && !WriteEntryFile(e, target))
+        if (made.insert(folder).second && CreateDirTree(folder.c_str()) != 0)
             return FALSE;
+        if (!(e.m_flags & PACKAGE_ENTRY_DIRECTORY))
+            files.emplace_back(&e, target);
         if (!filter.empty())
-            return TRUE;
+            break;
     }
-    return filter.empty() || found ? TRUE : FALSE;
+    if (!filter.empty() && !found)
+        return FALSE;
+    uint32_t r = RunParallelJobs(files.size(), [&](size_t i) -> uint32_t {
+        return WriteEntryFile(*files[i].first, files[i].second) ? 0 : 1;
+    });
+    return r == 0 ? TRUE : FALSE;
 }
 
-BOOL LoadPackageResource(uint32_t id, uint8_t** data, uint32_t* size)
+BOOL FindPackageResource(uint32_t id, const uint8_t** data, uint32_t* size)
 {
     if (!data || !size)
         return FALSE;
@@ -314,6 +331,19 @@ BOOL LoadPackageResource(uint32_t id, uint8_t** data, uint32_t* size)
     const void* p = g ? LockResource(g) : nullptr;
     if (!p)
         return FALSE;
+    *data = static_cast<const uint8_t*>(p);
+    *size = n;
+    return TRUE;
+}
+
+BOOL LoadPackageResource(uint32_t id, uint8_t** data, uint32_t* size)
+{
+    if (!data || !size)
+        return FALSE;
+    const uint8_t* p = nullptr;
+    uint32_t n = 0;
+    if (!FindPackageResource(id, &p, &n))
+        return FALSE;
     uint8_t* copy = nullptr;
     if (MemAlloc(&copy, p, n) != 0)
         return FALSE;
@@ -322,19 +352,26 @@ BOOL LoadPackageResource(uint32_t id, uint8_t** data, uint32_t* size)
     return TRUE;
 }
 
+void SetPackageWriteFunction(PackageWriteFn fn) { g_write = fn ? fn : SystemWrite; }
+
 BOOL SaveResourceToFile(uint32_t id, const wchar_t* path)
 {
-    uint8_t* data = nullptr;
+    const uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (!path || !*path || !LoadPackageResource(id, &data, &size))
+    if (!path || !*path || !FindPackageResource(id, &data, &size))
         return FALSE;
     HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BOOL ok = FALSE;
-    if (h != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        ok = WriteFile(h, data, size, &written, nullptr) && written == size;
-        CloseHandle(h);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    bool ok = true;
+    for (uint32_t done = 0; ok && done < size;) {
+        DWORD piece = size - done < PACKAGE_WRITE_PIECE ? size - done : PACKAGE_WRITE_PIECE, written = 0;
+        ok = WriteFile(h, data + done, piece, &written, nullptr) && written == piece;
+        done += piece;
     }
-    MemFree(&data);
-    return ok;
+    if (!CloseHandle(h))
+        ok = false;
+    if (!ok)
+        DeleteFileW(path);
+    return ok ? TRUE : FALSE;
 }

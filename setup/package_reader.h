@@ -26,6 +26,8 @@
 #define PACKAGE_TRAILER "This is a file list ."
 // Deeper folders than this are refused (a loop in the lists, or a bomb).
 #define PACKAGE_MAX_DEPTH 64
+// Bytes an extracted file is written in at most per call.
+#define PACKAGE_WRITE_PIECE (1u << 20)
 
 class CPackageEntry {
 public:
@@ -66,10 +68,18 @@ public:
 
     // Writes the entries under destination. An empty filter writes all; else
     // only the entry whose path equals the filter (without regard to case).
+    // Every target is checked and every folder made first, in list order;
+    // then the files, which are independent, are written by a few threads
+    // (RunParallelJobs). FALSE at the first target outside destination or
+    // folder that cannot be made (nothing written then), or when a file
+    // cannot be written: files not yet started are not written, and the
+    // failed file is removed, never left short.
     BOOL ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
                       const std::wstring& destination);
 
-    // Writes one file entry's bytes to target ("wb", 16 KiB pieces).
+    // Writes one file entry's bytes to target, replacing it, straight from
+    // the payload in pieces of PACKAGE_WRITE_PIECE bytes. A failed write or
+    // close removes the file. Safe to call from several threads at once.
     BOOL WriteEntryFile(const CPackageEntry& entry, const std::wstring& target);
 
 private:
@@ -87,8 +97,18 @@ private:
 // character or device name, no trailing dot or blank.
 int IsSafeEntryName(const std::wstring& name);
 
+// Test seam: the function extraction writes file contents with (WriteFile's
+// shape; null restores WriteFile), so that a test can fail a write half-way.
+typedef BOOL(WINAPI* PackageWriteFn)(HANDLE file, const void* data, DWORD size, DWORD* written,
+                                     OVERLAPPED* overlapped);
+void SetPackageWriteFunction(PackageWriteFn fn);
+
 // Copies resource (256, id) of the program into a new MemAlloc buffer.
 BOOL LoadPackageResource(uint32_t id, uint8_t** data, uint32_t* size);
+// Resource (256, id) of the program in place: the locked resource of the
+// program's own image, valid for the life of the process and read only;
+// nothing to free. The reader only reads, so the package needs no copy.
+BOOL FindPackageResource(uint32_t id, const uint8_t** data, uint32_t* size);
 // Writes resource (256, id) to a new file.
 BOOL SaveResourceToFile(uint32_t id, const wchar_t* path);
 

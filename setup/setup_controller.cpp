@@ -260,9 +260,11 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
         m_context.m_packageDir.AssignWide(folder.c_str());
     }
 
-    uint8_t* payload = nullptr;
+    /* Read in place: the reader only reads, and a copy would hold the
+     * package twice in memory. */
+    const uint8_t* payload = nullptr;
     uint32_t size = 0;
-    if (!LoadPackageResource(resourceId, &payload, &size))
+    if (!FindPackageResource(resourceId, &payload, &size))
         return FALSE;
     BOOL ok = FALSE;
     {
@@ -284,7 +286,6 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
             ok = TRUE;
         }
     }
-    MemFree(&payload);
     return ok;
 }
 

@@ -103,6 +103,12 @@ void OsSetFsRedirection(int flag)
     }
 }
 
+int OsFsRedirectionIsOff(void)
+{
+    const ThreadSlots& slots = Slots();
+    return slots.ok && Depth(slots) > 0 ? 1 : 0;
+}
+
 void OsSetKernel32Resolver(OsKernel32Resolver resolver)
 {
     g_resolver = resolver;

@@ -21,6 +21,11 @@ int OsIs64Bit(void);
  * lacks the redirection functions, or when no thread-local slot is free. */
 void OsSetFsRedirection(int flag);
 
+/* 1 when the calling thread has switched redirection off through
+ * OsSetFsRedirection and not yet back on, else 0: what a helper that hands
+ * file work to other threads gives them too. */
+int OsFsRedirectionIsOff(void);
+
 /* Test seam: resolves kernel32's exports through this function instead
  * (null restores GetModuleHandle/GetProcAddress) and forgets what was
  * resolved before. */

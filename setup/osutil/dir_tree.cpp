@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/parallel_jobs.h"
 
 namespace {
 uint32_t LastErrorOr(uint32_t fallback)
@@ -138,12 +141,18 @@ uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred)
             return CL_ERR_INVALID_PARAM;
         return RemoveDirectoryW(path) ? 0 : LastErrorOr(CL_ERR_FAILED);
     }
+    /* Only a read-only file needs its attributes cleared before it can be
+     * deleted; for any other the first try goes straight to the deletion. */
+    if (!(attr & FILE_ATTRIBUTE_READONLY) && DeleteFileW(path))
+        return 0;
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(path))
         return 0;
 
     /* In use: move it aside on its own volume (a move across volumes would
-     * be a copy) and let the restart delete it. */
+     * be a copy) and let the restart delete it. The restart list is read
+     * and rewritten: one deletion at a time. */
+    SerializedStep serialized;
     std::wstring p(path);
     std::wstring folder;
     if (p.size() >= 2 && p[1] == L':') {
@@ -174,9 +183,57 @@ uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred)
     return 0;
 }
 
+namespace {
+struct DeleteWalk {
+    std::vector<std::wstring> files;    // files and folder links, removed themselves
+    std::vector<std::wstring> folders;  // real folders, each after everything below it
+};
+
+/* Lists what lies below the folder p (no trailing "\"), in the order the
+ * system lists it. The result is that of p's own listing: a listing that
+ * fails or a child path that does not fit; deeper levels' troubles are
+ * left to their own folders. */
+uint32_t WalkForDelete(const std::wstring& p, DeleteWalk& walk)
+{
+    uint32_t result = 0;
+    std::wstring pattern = p + L"\\*";
+    WIN32_FIND_DATAW fd;
+    HANDLE h = pattern.size() < MAX_PATH ? FindFirstFileW(pattern.c_str(), &fd) : INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE)
+        return pattern.size() < MAX_PATH ? LastErrorOr(CL_ERR_FAILED) : ERROR_FILENAME_EXCED_RANGE;
+    do {
+        if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L".."))
+            continue;
+        std::wstring child = p + L"\\" + fd.cFileName;
+        if (child.size() >= MAX_PATH) {
+            result = ERROR_FILENAME_EXCED_RANGE; /* never a cut, other path */
+            continue;
+        }
+        if (IsTree(fd.dwFileAttributes)) {
+            WalkForDelete(child, walk);
+            walk.folders.push_back(child);
+        } else {
+            walk.files.push_back(child);
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return result;
+}
+
+/* Removes a folder whose entries are gone, or has it removed at the next
+ * restart; 0 or the error of that scheduling. */
+uint32_t RemoveFolder(const std::wstring& p)
+{
+    SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (RemoveDirectoryW(p.c_str()))
+        return 0;
+    SerializedStep serialized;
+    return MoveFileExW(p.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? 0 : LastErrorOr(CL_ERR_FAILED);
+}
+}
+
 uint32_t DeleteDirTree(const wchar_t* path, int* deferred)
 {
-    int collected = 0;
     uint32_t result = 0;
     if (deferred)
         *deferred = 0;
@@ -197,39 +254,27 @@ uint32_t DeleteDirTree(const wchar_t* path, int* deferred)
         return 0;
 
     /* A junction or symbolic link is removed itself: an elevated delete
-     * must never reach the folder it points to. */
-    if (IsTree(attr)) {
-        std::wstring pattern = p + L"\\*";
-        WIN32_FIND_DATAW fd;
-        HANDLE h = pattern.size() < MAX_PATH ? FindFirstFileW(pattern.c_str(), &fd) : INVALID_HANDLE_VALUE;
-        if (h == INVALID_HANDLE_VALUE) {
-            result = pattern.size() < MAX_PATH ? LastErrorOr(CL_ERR_FAILED) : ERROR_FILENAME_EXCED_RANGE;
-        } else {
-            do {
-                if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L".."))
-                    continue;
-                std::wstring child = p + L"\\" + fd.cFileName;
-                if (child.size() >= MAX_PATH) {
-                    result = ERROR_FILENAME_EXCED_RANGE; /* never a cut, other path */
-                    continue;
-                }
-                int d = 0;
-                if (IsTree(fd.dwFileAttributes))
-                    DeleteDirTree(child.c_str(), &d);
-                else
-                    DeleteFileOrDefer(child.c_str(), &d);
-                if (d)
-                    collected = 1;
-            } while (FindNextFileW(h, &fd));
-            FindClose(h);
-        }
-    }
-    SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!RemoveDirectoryW(p.c_str())) {
-        if (!MoveFileExW(p.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-            result = LastErrorOr(CL_ERR_FAILED);
-    }
+     * must never reach the folder it points to. The walk lists everything
+     * first; the files, independent of each other, are deleted by a few
+     * threads, then the folders bottom-up, so that each folder's restart
+     * entry, when it needs one, comes after those of the files inside it. */
+    DeleteWalk walk;
+    if (IsTree(attr))
+        result = WalkForDelete(p, walk);
+    std::atomic<bool> collected(false);
+    RunParallelJobs(walk.files.size(), [&](size_t i) -> uint32_t {
+        int d = 0;
+        DeleteFileOrDefer(walk.files[i].c_str(), &d);  /* results not used: delete all it can */
+        if (d)
+            collected.store(true);
+        return 0;
+    });
+    for (const std::wstring& folder : walk.folders)
+        RemoveFolder(folder);
+    uint32_t own = RemoveFolder(p);
+    if (own)
+        result = own;
     if (deferred)
-        *deferred = collected;
+        *deferred = collected.load() ? 1 : 0;
     return result;
 }

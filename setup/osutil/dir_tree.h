@@ -30,14 +30,16 @@ int IsReparsePointPath(const wchar_t* path);
 /* Deletes a file. A missing file is 0, a folder CL_ERR_INVALID_PARAM. A file
  * in use is moved to a "_@" temporary file on its own volume and left for
  * deletion at the next restart; *deferred (when given) then receives 1, in
- * every other outcome 0. */
+ * every other outcome 0. Safe to call from several threads at once. */
 uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred);
 
 /* Deletes a folder tree as far as it can; what is in use is left for the
- * next restart (*deferred receives 1 then). Junctions and symbolic links are
- * removed themselves, never followed. A missing path is 0; a path naming a
- * file is left for deletion at the next restart. A drive or share root, or
- * an empty path, is CL_ERR_INVALID_PARAM: never a whole volume. */
+ * next restart (*deferred receives 1 then). The tree is listed first, its
+ * files are deleted by a few threads (RunParallelJobs), then its folders
+ * bottom-up. Junctions and symbolic links are removed themselves, never
+ * followed. A missing path is 0; a path naming a file is left for deletion
+ * at the next restart. A drive or share root, or an empty path, is
+ * CL_ERR_INVALID_PARAM: never a whole volume. */
 uint32_t DeleteDirTree(const wchar_t* path, int* deferred);
 
 #endif

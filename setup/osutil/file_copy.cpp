@@ -5,14 +5,23 @@
 #include <wchar.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/base/error_codes.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/file_version.h"
+#include "setup/osutil/parallel_jobs.h"
 #include "setup/osutil/process_control.h"
 #include "setup/version_parts.h"
 
 namespace {
+FileCopyFn g_copy = CopyFileW;
+
+/* A copy onto a name that does not exist (any more): when it fails, what it
+ * may have written there is removed, never left short. */
+uint32_t CopyOntoFreeName(const wchar_t* source, const wchar_t* destination);
+
 uint32_t LastErrorOr(uint32_t fallback)
 {
     DWORD e = GetLastError();
@@ -67,6 +76,19 @@ std::wstring FullFolderKey(const std::wstring& path)
 }
 }
 
+namespace {
+uint32_t CopyOntoFreeName(const wchar_t* source, const wchar_t* destination)
+{
+    if (g_copy(source, destination, FALSE))
+        return 0;
+    uint32_t e = LastErrorOr(CL_ERR_FAILED);
+    DeleteFileW(destination);
+    return e;
+}
+}
+
+void SetFileCopyFunction(FileCopyFn fn) { g_copy = fn ? fn : CopyFileW; }
+
 MultiCodeString NormalizeDirPath(const wchar_t* path)
 {
     MultiCodeString p(path ? path : L"");
@@ -105,7 +127,9 @@ uint32_t CopyFileReplacing(const wchar_t* source, const wchar_t* destination, in
     if (Exists(destination)) {
         /* Still there: it could not be deleted nor moved to a temporary
          * file. A free aside name; one that does not fit is an error, never
-         * a cut name that would be the same for every n. */
+         * a cut name that would be the same for every n. The restart list
+         * is read and rewritten: one copy at a time. */
+        SerializedStep serialized;
         std::wstring aside;
         for (int n = 1; aside.empty(); ++n) {
             std::wstring name = std::wstring(destination) + L"_Discard_" + std::to_wstring(n);
@@ -116,18 +140,75 @@ uint32_t CopyFileReplacing(const wchar_t* source, const wchar_t* destination, in
         }
         if (_wrename(destination, aside.c_str()) == 0) {
             MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            return CopyFileW(source, destination, FALSE) ? 0 : LastErrorOr(CL_ERR_FAILED);
+            return CopyOntoFreeName(source, destination);
         }
         /* Not even renamable: the new copy waits under the aside name and
          * takes the old one's place at the restart, after the old one is
          * deleted (the system keeps the order of these entries). */
-        if (!CopyFileW(source, aside.c_str(), FALSE) ||
-            !MoveFileExW(destination, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ||
+        uint32_t r = CopyOntoFreeName(source, aside.c_str());
+        if (r)
+            return r;
+        if (!MoveFileExW(destination, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ||
             !MoveFileExW(aside.c_str(), destination, MOVEFILE_DELAY_UNTIL_REBOOT))
             return LastErrorOr(CL_ERR_FAILED);
         return 0;
     }
-    return CopyFileW(source, destination, FALSE) ? 0 : LastErrorOr(CL_ERR_FAILED);
+    return CopyOntoFreeName(source, destination);
+}
+
+namespace {
+struct CopyWalk {
+    std::vector<std::pair<std::wstring, std::wstring>> files;  // source, destination
+    uint32_t error = 0;  // what ended the walk; every file listed before it is to be copied
+};
+
+/* The walk of one folder, in the order the system lists its entries:
+ * folders are made at once, files listed for the copy. Stops at the first
+ * failure. src and dst end in "\". */
+void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& walk)
+{
+    std::wstring pattern = src + L"*";
+    if (pattern.size() >= MAX_PATH) {
+        walk.error = ERROR_FILENAME_EXCED_RANGE;
+        return;
+    }
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+        walk.error = LastErrorOr(CL_ERR_FAILED);
+        return;
+    }
+    do {
+        if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L".."))
+            continue;
+        std::wstring s = src + fd.cFileName, d = dst + fd.cFileName;
+        bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (s.size() >= MAX_PATH || d.size() + (folder ? 1 : 0) >= MAX_PATH) {
+            walk.error = ERROR_FILENAME_EXCED_RANGE;
+        } else if (folder && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            walk.error = ERROR_CANT_RESOLVE_FILENAME; /* a folder link may lead back up */
+        } else if (folder) {
+            walk.error = CreateDirTree((d + L"\\").c_str());
+            if (walk.error == 0)
+                WalkForCopy(s + L"\\", d + L"\\", walk);
+        } else {
+            walk.files.emplace_back(s, d);
+        }
+    } while (walk.error == 0 && FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+/* One file of a folder copy. A destination that does not exist yet needs
+ * no version read, no kill check and no aside name: the copy is made when
+ * the name is free; when it is not, the whole replacement runs. */
+uint32_t CopyOneFile(const std::wstring& source, const std::wstring& destination)
+{
+    if (g_copy(source.c_str(), destination.c_str(), TRUE))
+        return 0;
+    /* Taken, or the copy failed part-way (the replacement then removes
+     * what it left): the specified steps decide. */
+    return CopyFileReplacing(source.c_str(), destination.c_str(), 0, nullptr);
+}
 }
 
 uint32_t CopyDirTree(const wchar_t* source, const wchar_t* destination)
@@ -142,31 +223,14 @@ uint32_t CopyDirTree(const wchar_t* source, const wchar_t* destination)
     std::wstring dst = NormalizeDirPath(destination).GetWide();
     if (FullFolderKey(dst).rfind(FullFolderKey(src), 0) == 0)
         return CL_ERR_INVALID_PARAM;
-    std::wstring pattern = src + L"*";
-    if (pattern.size() >= MAX_PATH)
-        return ERROR_FILENAME_EXCED_RANGE;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return LastErrorOr(CL_ERR_FAILED);
-    uint32_t result = 0;
-    do {
-        if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L".."))
-            continue;
-        std::wstring s = src + fd.cFileName, d = dst + fd.cFileName;
-        bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (s.size() >= MAX_PATH || d.size() + (folder ? 1 : 0) >= MAX_PATH) {
-            result = ERROR_FILENAME_EXCED_RANGE;
-        } else if (folder && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            result = ERROR_CANT_RESOLVE_FILENAME; /* a folder link may lead back up */
-        } else if (folder) {
-            result = CreateDirTree((d + L"\\").c_str());
-            if (result == 0)
-                result = CopyDirTree(s.c_str(), d.c_str());
-        } else {
-            result = CopyFileReplacing(s.c_str(), d.c_str(), 0, nullptr);
-        }
-    } while (result == 0 && FindNextFileW(h, &fd));
-    FindClose(h);
-    return result;
+    /* The folders first, in walk order; then the files, which are
+     * independent once their folders exist, by a few threads. A failed
+     * file is reported before a later failure of the walk, as a walk that
+     * copied as it went would have. */
+    CopyWalk walk;
+    WalkForCopy(src, dst, walk);
+    uint32_t r = RunParallelJobs(walk.files.size(), [&](size_t i) -> uint32_t {
+        return CopyOneFile(walk.files[i].first, walk.files[i].second);
+    });
+    return r ? r : walk.error;
 }

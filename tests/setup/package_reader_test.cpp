@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/parallel_jobs.h"
 #include "setup/package_reader.h"
 
 namespace {
@@ -132,6 +134,22 @@ TEST_F(PackageReader, ExtractsTheSameBytesAndFolders)
         }
     }
     EXPECT_EQ(DeleteDirTree(dest.c_str(), nullptr), 0u);
+}
+
+TEST_F(PackageReader, TheResourceIsReadInPlaceAndTheCopyHoldsTheSameBytes)
+{
+    const uint8_t* inPlace = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(FindPackageResource(PACKAGE_RESOURCE_ID, &inPlace, &size));
+    ASSERT_EQ(size, m_size);
+    EXPECT_NE(inPlace, m_data);
+    EXPECT_EQ(memcmp(inPlace, m_data, size), 0);
+    // Inside the program's own image, not a copy on the heap.
+    HMODULE self = GetModuleHandleW(nullptr);
+    MEMORY_BASIC_INFORMATION info = {};
+    ASSERT_TRUE(VirtualQuery(inPlace, &info, sizeof(info)));
+    EXPECT_EQ(info.AllocationBase, static_cast<void*>(self));
+    EXPECT_EQ(info.Type, static_cast<DWORD>(MEM_IMAGE));
 }
 
 TEST_F(PackageReader, ExtractsTheScriptAloneWhatEverItsCase)
@@ -280,8 +298,136 @@ TEST(PackageReaderFormat, ArgumentsAndMissingResource)
     uint32_t n = 0;
     EXPECT_FALSE(LoadPackageResource(171, &d, &n));
     EXPECT_FALSE(LoadPackageResource(170, nullptr, &n));
+    const uint8_t* inPlace = nullptr;
+    EXPECT_FALSE(FindPackageResource(171, &inPlace, &n));
+    EXPECT_FALSE(FindPackageResource(170, nullptr, &n));
+    EXPECT_FALSE(FindPackageResource(170, &inPlace, nullptr));
     CPackageReader r;
     PackageEntryArray e;
     EXPECT_FALSE(r.ParseFileList(e));  // no data
     EXPECT_FALSE(r.WriteEntryFile(CPackageEntry(L"x", 0, 0, 0), L"C:\\x"));
+}
+
+namespace {
+// prefix + n with leading zeros to width digits
+std::wstring Numbered(const wchar_t* prefix, int n, size_t width)
+{
+    std::wstring digits = std::to_wstring(n);
+    return prefix + std::wstring(width > digits.size() ? width - digits.size() : 0, L'0') + digits;
+}
+std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+
+// Ten folders of thirty files, each file's bytes its own; file 125 spans
+// three write pieces and its second piece starts with "FAILHERE".
+struct ManyFiles {
+    Bytes payload;
+    std::vector<std::pair<std::wstring, Bytes>> files;  // path under the destination, bytes
+    ManyFiles()
+    {
+        Builder p;
+        std::vector<std::pair<uint32_t, uint32_t>> dirs;
+        for (int d = 0; d < 10; ++d) {
+            uint32_t dirStart = p.Pos();
+            std::vector<std::pair<uint32_t, uint32_t>> at;
+            for (int f = 0; f < 30; ++f) {
+                int n = d * 30 + f;
+                Bytes body(n == 125 ? 2 * PACKAGE_WRITE_PIECE + 777 : 100 + 37 * f, static_cast<uint8_t>(n));
+                if (n == 125)
+                    memcpy(&body[PACKAGE_WRITE_PIECE], "FAILHERE", 8);
+                at.push_back({p.Pos(), static_cast<uint32_t>(body.size())});
+                p.b.insert(p.b.end(), body.begin(), body.end());
+                files.push_back({Numbered(L"d", d, 2) + L"\\" + Numbered(L"f", n, 3) + L".bin", body});
+            }
+            for (int f = 0; f < 30; ++f)
+                p.Entry(at[f].first, at[f].second, 0, Narrow(Numbered(L"f", d * 30 + f, 3) + L".bin"));
+            p.U32(0); p.U32(30);
+            dirs.push_back({dirStart, p.Pos() - dirStart});
+        }
+        for (int d = 0; d < 10; ++d)
+            p.Entry(dirs[d].first, dirs[d].second, 0x80, Narrow(Numbered(L"d", d, 2)));
+        p.U32(0); p.U32(10);
+        p.Trailer();
+        payload = p.b;
+    }
+    // Every file is absent or whole; the count of whole ones.
+    int Whole(const std::wstring& dest) const
+    {
+        int whole = 0;
+        for (const auto& f : files) {
+            std::wstring out = dest + f.first;
+            if (GetFileAttributesW(out.c_str()) == INVALID_FILE_ATTRIBUTES)
+                continue;
+            EXPECT_EQ(ReadFileBytes(out), f.second) << out.c_str();
+            ++whole;
+        }
+        return whole;
+    }
+};
+
+BOOL WINAPI FailsAtTheMarkedPiece(HANDLE file, const void* data, DWORD size, DWORD* written, OVERLAPPED* o)
+{
+    if (size >= 8 && memcmp(data, "FAILHERE", 8) == 0) {
+        WriteFile(file, data, size / 2, written, o);  // part of it reached the disk
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size, written, o);
+}
+
+class PackageReaderMany : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_reader.SetData(m_many.payload.data(), static_cast<uint32_t>(m_many.payload.size()));
+        ASSERT_TRUE(m_reader.ParseFileList(m_entries));
+        ASSERT_EQ(m_entries.size(), 300u);
+        SetParallelJobThreads(8);
+    }
+    void TearDown() override
+    {
+        SetParallelJobThreads(0);
+        SetPackageWriteFunction(nullptr);
+    }
+    ManyFiles m_many;
+    CPackageReader m_reader;
+    PackageEntryArray m_entries;
+};
+}
+
+TEST_F(PackageReaderMany, EveryFileOnSeveralThreadsOrOne)
+{
+    for (unsigned threads : {8u, 1u}) {
+        SetParallelJobThreads(threads);
+        std::wstring dest = TempDir(L"many");
+        EXPECT_TRUE(m_reader.ExtractFiles(m_entries, L"", dest));
+        EXPECT_EQ(m_many.Whole(dest), 300) << threads;
+        DeleteDirTree(dest.c_str(), nullptr);
+    }
+}
+
+TEST_F(PackageReaderMany, AWriteThatFailsPartWayFailsTheExtractionAndLeavesNoShortFile)
+{
+    SetPackageWriteFunction(FailsAtTheMarkedPiece);
+    std::wstring dest = TempDir(L"manyfail");
+    EXPECT_FALSE(m_reader.ExtractFiles(m_entries, L"", dest));
+    EXPECT_EQ(GetFileAttributesW((dest + L"d04\\f125.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_LT(m_many.Whole(dest), 300);
+    DeleteDirTree(dest.c_str(), nullptr);
+}
+
+TEST_F(PackageReaderMany, ADestinationFileHeldOpenFailsTheExtraction)
+{
+    std::wstring dest = TempDir(L"manyheld");
+    ASSERT_EQ(CreateDirTree((dest + L"d06\\").c_str()), 0u);
+    std::wstring heldPath = dest + L"d06\\f190.bin";
+    HANDLE held = CreateFileW(heldPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(held, "mine", 4, &written, nullptr));
+    EXPECT_FALSE(m_reader.ExtractFiles(m_entries, L"", dest));
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(heldPath), (Bytes{'m', 'i', 'n', 'e'}));  // not ours to touch
+    DeleteFileW(heldPath.c_str());
+    EXPECT_LT(m_many.Whole(dest), 300);
+    DeleteDirTree(dest.c_str(), nullptr);
 }

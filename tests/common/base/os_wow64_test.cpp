@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "common/base/os_wow64.h"
+#include "tests/common/base/system32_marker.h"
 
 namespace {
 bool IsWow64()
@@ -106,13 +108,17 @@ TEST_F(Kernel32Seam, SwitchesNestAndRestoreTheFirstSavedValue)
 {
     OsSetFsRedirection(0);                 // a switch-on with nothing open
     EXPECT_EQ(g_reverts, 0);
+    EXPECT_EQ(OsFsRedirectionIsOff(), 0);
     OsSetFsRedirection(1);
     OsSetFsRedirection(1);
     OsSetFsRedirection(0);
     EXPECT_EQ(g_disables, 1);
     EXPECT_EQ(g_reverts, 0);               // still inside the outer switch-off
+    EXPECT_EQ(OsFsRedirectionIsOff(), 1);
+    std::thread([] { EXPECT_EQ(OsFsRedirectionIsOff(), 0); }).join();  // per thread
     OsSetFsRedirection(0);
     EXPECT_EQ(g_reverts, 1);
+    EXPECT_EQ(OsFsRedirectionIsOff(), 0);
     EXPECT_EQ(g_revertedWith, reinterpret_cast<void*>(0x1234));
     OsSetFsRedirection(0);
     EXPECT_EQ(g_reverts, 1);
@@ -135,6 +141,7 @@ TEST_F(Kernel32Seam, FailedSwitchOffLeavesNothingToRevert)
 {
     g_disableOk = false;
     OsSetFsRedirection(1);
+    EXPECT_EQ(OsFsRedirectionIsOff(), 0);
     OsSetFsRedirection(0);
     EXPECT_EQ(g_disables, 1);
     EXPECT_EQ(g_reverts, 0);
@@ -149,31 +156,15 @@ TEST_F(Kernel32Seam, FailedSwitchOffLeavesNothingToRevert)
  * while its thread's redirection is off. */
 class Redirection : public ::testing::Test {
 protected:
-    std::wstring marker;
+    std::unique_ptr<System32Marker> marker;
     void SetUp() override
     {
         if (!IsWow64())
             GTEST_SKIP() << "32-bit Windows has no redirection";
-        wchar_t sys[MAX_PATH];
-        GetSystemDirectoryW(sys, MAX_PATH);   // System32 as the program names it
-        marker = std::wstring(sys) + L"\\qv_redirect_marker_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-        void* saved = nullptr;
-        ASSERT_TRUE(Wow64DisableWow64FsRedirection(&saved));
-        HANDLE h = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        Wow64RevertWow64FsRedirection(saved);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        CloseHandle(h);
+        marker.reset(new System32Marker(L"qv_redirect_marker_"));
+        ASSERT_TRUE(marker->Made());
     }
-    void TearDown() override
-    {
-        if (marker.empty())
-            return;
-        void* saved = nullptr;
-        Wow64DisableWow64FsRedirection(&saved);
-        DeleteFileW(marker.c_str());
-        Wow64RevertWow64FsRedirection(saved);
-    }
-    bool Visible() const { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool Visible() const { return marker->Visible(); }
 };
 
 TEST_F(Redirection, NestedSwitchesKeepItOffUntilTheLastSwitchOn)

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "common/base/error_codes.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/file_copy.h"
+#include "setup/osutil/parallel_jobs.h"
 #include "tests/setup/osutil/file_fixtures.h"
 
 namespace {
@@ -199,3 +201,117 @@ TEST(CopyDirTree, NoCopyFeedsItself)
 }
 
 }  // namespace
+
+namespace {
+// A source tree of many small files in ten folders, each file's bytes its
+// own; the failing copies below come in the middle of it.
+std::vector<std::wstring> MakeManyFiles(const std::wstring& root)
+{
+    std::vector<std::wstring> names;
+    auto numbered = [](const wchar_t* prefix, int n, size_t width) {
+        std::wstring digits = std::to_wstring(n);
+        return prefix + std::wstring(width - digits.size(), L'0') + digits;
+    };
+    for (int d = 0; d < 10; ++d) {
+        std::wstring folder = numbered(L"d", d, 2);
+        CreateDirTree((root + L"\\" + folder + L"\\").c_str());
+        for (int f = 0; f < 30; ++f) {
+            std::wstring name = folder + L"\\" + numbered(L"f", d * 30 + f, 3) + L".bin";
+            std::string body(200 + 97 * f, static_cast<char>('a' + d));
+            body += std::to_string(d * 30 + f);
+            Put(root + L"\\" + name, body);
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Every file of the copy is either absent or whole: no short file.
+void ExpectNoPartialFile(const std::wstring& src, const std::wstring& dst, const std::vector<std::wstring>& names,
+                         int* copied)
+{
+    *copied = 0;
+    for (const std::wstring& n : names) {
+        if (!Exists(dst + L"\\" + n) || IsDirectoryPath((dst + L"\\" + n).c_str()))
+            continue;
+        EXPECT_EQ(Text(dst + L"\\" + n), Text(src + L"\\" + n)) << n;
+        ++*copied;
+    }
+}
+
+struct CopyThreads {
+    explicit CopyThreads(unsigned n) { SetParallelJobThreads(n); }
+    ~CopyThreads()
+    {
+        SetParallelJobThreads(0);
+        SetFileCopyFunction(nullptr);
+    }
+};
+
+// Copies half of f150.bin, then reports a full disk: what a copy that
+// fails part-way leaves.
+BOOL WINAPI FailsHalfWay(const wchar_t* source, const wchar_t* destination, BOOL failIfExists)
+{
+    if (!wcsstr(source, L"f150.bin"))
+        return CopyFileW(source, destination, failIfExists);
+    std::string body = Text(source);
+    Put(destination, body.substr(0, body.size() / 2));
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+}
+
+TEST(CopyDirTree, ManyFilesOnSeveralThreadsAllArrive)
+{
+    TempFolder t(L"copymany");
+    std::wstring src = t / L"src", dst = t / L"dst";
+    auto names = MakeManyFiles(src);
+    ASSERT_EQ(CreateDirTree((dst + L"\\d03\\").c_str()), 0u);
+    ASSERT_TRUE(Put(dst + L"\\d03\\f095.bin", "an older copy"));  // replaced as before
+    CopyThreads use(8);
+    EXPECT_EQ(CopyDirTree(src.c_str(), dst.c_str()), 0u);
+    int copied = 0;
+    ExpectNoPartialFile(src, dst, names, &copied);
+    EXPECT_EQ(copied, 300);
+}
+
+TEST(CopyDirTree, AFileThatFailsPartWayIsReportedAndLeftOut)
+{
+    TempFolder t(L"copyfail");
+    std::wstring src = t / L"src", dst = t / L"dst";
+    auto names = MakeManyFiles(src);
+    ASSERT_TRUE(CreateDirectoryW(dst.c_str(), nullptr));
+    CopyThreads use(8);
+    SetFileCopyFunction(FailsHalfWay);
+    EXPECT_EQ(CopyDirTree(src.c_str(), dst.c_str()), (uint32_t)ERROR_DISK_FULL);
+    EXPECT_FALSE(Exists(dst + L"\\d05\\f150.bin"));
+    int copied = 0;
+    ExpectNoPartialFile(src, dst, names, &copied);
+    EXPECT_LT(copied, 300);
+}
+
+TEST(CopyDirTree, TheFirstFailureOfTheWalkIsTheOneReported)
+{
+    TempFolder t(L"copyfirst");
+    std::wstring src = t / L"src";
+    auto names = MakeManyFiles(src);
+    // A source that cannot be read (held without sharing) and a destination
+    // name taken by a folder: two failures, in the order the system lists
+    // the tree. A plain walk on one thread meets one of them first; the
+    // threads must answer the same.
+    HANDLE held = CreateFileW((src + L"\\d06\\f185.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    uint32_t results[2] = {0, 0};
+    for (unsigned threads : {1u, 8u}) {
+        CopyThreads use(threads);
+        std::wstring dst = t / (L"dst" + std::to_wstring(threads));
+        ASSERT_EQ(CreateDirTree((dst + L"\\d02\\f070.bin\\").c_str()), 0u);
+        results[threads == 1 ? 0 : 1] = CopyDirTree(src.c_str(), dst.c_str());
+        EXPECT_FALSE(Exists(dst + L"\\d06\\f185.bin")) << threads;
+        int copied = 0;
+        ExpectNoPartialFile(src, dst, names, &copied);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(results[0] == CL_ERR_INVALID_PARAM || results[0] == ERROR_SHARING_VIOLATION) << results[0];
+    EXPECT_EQ(results[1], results[0]);
+}
