@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "app/setup_worker.h"
+#include "app/user_settings.h"
 
 const wchar_t* PackageLogoPath()
 {

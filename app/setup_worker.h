@@ -6,6 +6,7 @@
  * state: the result text and Finish, or in a silent run the finish set, the
  * clean-up and the end of the dialog. The callback moves the progress bar
  * and passes over the failures of the actions that may fail harmlessly.
+ * The per-user settings check is in app/user_settings.h.
  * Both set the dialog's controls directly; the run state and the cancel
  * flag are the only data the two threads share, and they are atomic. */
 #ifndef APP_SETUP_WORKER_H
@@ -48,21 +49,5 @@ int ProgressPercent(uint32_t done, uint32_t total);
  * the result, DelRegister when the key or value did not exist (2). Names
  * compare case-sensitively. */
 BOOL IsFailurePassedOver(const wchar_t* actionName, int32_t result);
-
-/* The per-user settings folder (application data + "\KRVA(T6)") into
- * folder; TRUE when "KRVA(T6)Info.ini" exists in it. FALSE with folder
- * emptied when the application-data folder cannot be found. */
-BOOL GetUserSettingsFolder(wchar_t folder[MAX_PATH]);
-
-/* Removes that folder when its settings file is there, at most once per run
- * (the worker re-arms it), and never when the folder lookup failed; links
- * inside are removed, not followed. TRUE when it was removed now. */
-BOOL RemoveUserSettingsOncePerRun();
-void RearmUserSettingsCheck();
-
-/* Test seam: the application-data folder lookup (null restores the
- * shell's). It answers FALSE when there is no such folder. */
-typedef BOOL (*AppDataLookup)(wchar_t path[MAX_PATH]);
-void SetAppDataLookup(AppDataLookup lookup);
 
 #endif

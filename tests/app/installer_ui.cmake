@@ -29,4 +29,5 @@ endforeach()
 # The worker and dialog modules are tested in a program of their own.
 target_sources(app.setup_worker_test PRIVATE
   ${CMAKE_SOURCE_DIR}/app/setup_worker.cpp ${CMAKE_SOURCE_DIR}/app/setup_dlg.cpp ${CMAKE_SOURCE_DIR}/app/dialog_steps.cpp
+  ${CMAKE_SOURCE_DIR}/app/user_settings.cpp
   ${CMAKE_SOURCE_DIR}/app/picture_painter.cpp ${CMAKE_SOURCE_DIR}/app/dialog.rc)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/setup_worker.h"
+#include "app/user_settings.h"
 
 namespace {
 
