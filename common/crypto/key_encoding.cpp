@@ -6,6 +6,9 @@
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/ecc_curve_table.h"
 #include "common/crypto/ecc_key.h"
+#include "common/crypto/algorithm_map.h"
+#include "common/crypto/der_value.h"
+#include "common/crypto/public_key_der.h"
 
 ClErrorCode KeyCurveLengths(KeyType keyType, uint32_t* keyBytes, uint32_t* fieldBytes)
 {
@@ -119,4 +122,294 @@ ClErrorCode PublicDerToKeyBlob(const uint8_t* key, uint32_t length, KeyBlob* key
         return PublicDerToKeyBlobTyped(key, length, KEY_TYPE_RSA, keyBlob);
     memset(keyBlob, 0, sizeof *keyBlob);
     return CL_ERR_BAD_DATA;
+}
+
+/* ---- flat readers ---- */
+
+ClErrorCode DerSkipTlv(const uint8_t** pos, uint32_t* remaining, uint16_t tag)
+{
+    if (!pos || !*pos || !remaining)
+        return CL_ERR_INVALID_PARAM;
+    uint16_t t = 0;
+    uint32_t size = DerGetTlvSize(*pos, *remaining, NULL);
+    if (size == 0 || DerPeekHeader(*pos, *remaining, &t, NULL, NULL) != CL_OK || t != tag)
+        return CL_ERR_BAD_DATA;
+    *pos += size;
+    *remaining -= size;
+    return CL_OK;
+}
+
+ClErrorCode DerReadUInteger(const uint8_t** pos, uint32_t* remaining, uint8_t* out, uint32_t* capacity)
+{
+    if (!pos || !*pos || !remaining || !capacity || !out)
+        return CL_ERR_INVALID_PARAM;
+    uint16_t tag = 0;
+    uint32_t length = 0;
+    uint8_t header = 0;
+    uint32_t size = DerGetTlvSize(*pos, *remaining, NULL);
+    if (size == 0 || DerPeekHeader(*pos, *remaining, &tag, &length, &header) != CL_OK || tag != 0x02
+        || (uint32_t)header + length != size)
+        return CL_ERR_BAD_DATA;
+    const uint8_t* value = *pos + header;
+    *pos += size;
+    *remaining -= size;
+    while (length > 0 && value[0] == 0) {
+        value++;
+        length--;
+    }
+    if (length > *capacity)
+        return CL_ERR_BUFFER_TOO_SMALL;
+    memcpy(out, value, length);
+    *capacity = length;
+    return CL_OK;
+}
+
+/* ---- public keys ---- */
+
+ClErrorCode AlgorithmIdToKeyType(const DerNode* algorithmId, KeyType* keyType)
+{
+    if (!keyType)
+        return CL_ERR_INVALID_PARAM;
+    KeyType type = KEY_TYPE_NONE;
+    HashId hash = HASH_ALG_NONE;
+    ClErrorCode rc = DerReadAlgorithmId(algorithmId, &type, &hash);
+    if (rc != CL_OK)
+        return rc;
+    /* ecPublicKey without a curve, or an OID of no key (a digest). */
+    if (type == KEY_TYPE_NONE || type == KEY_TYPE_ECC_ANY)
+        return CL_ERR_BAD_DATA;
+    *keyType = type;
+    return CL_OK;
+}
+
+/* The content of the SEQUENCE TLV at the start of buf, which must fit. */
+static ClErrorCode SequenceContent(const uint8_t* buf, uint32_t length, const uint8_t** content,
+                                   uint32_t* contentLength, uint32_t* tlvSize)
+{
+    uint16_t tag = 0;
+    uint32_t len = 0;
+    uint8_t header = 0;
+    uint32_t size = buf ? DerGetTlvSize(buf, length, NULL) : 0;
+    if (size == 0 || DerPeekHeader(buf, length, &tag, &len, &header) != CL_OK || tag != 0x30
+        || (uint32_t)header + len != size)
+        return CL_ERR_BAD_DATA;
+    *content = buf + header;
+    *contentLength = len;
+    if (tlvSize)
+        *tlvSize = size;
+    return CL_OK;
+}
+
+ClErrorCode SpkiReadAlgorithm(const uint8_t* buf, uint32_t length, KeyType* keyType)
+{
+    if (!buf || !keyType)
+        return CL_ERR_INVALID_PARAM;
+    const uint8_t* content;
+    uint32_t contentLength, size;
+    if (SequenceContent(buf, length, &content, &contentLength, &size) != CL_OK)
+        return CL_ERR_BAD_DATA;
+    DerNode* alg = NULL;
+    if (DerParse(buf, size, &alg) != CL_OK)
+        return CL_ERR_BAD_DATA;
+    ClErrorCode rc = AlgorithmIdToKeyType(alg, keyType);
+    DerFree(&alg);
+    return rc;
+}
+
+#define SPKI_KEY_MAX 1024u
+
+ClErrorCode SpkiDerToKeyBlob(const uint8_t* der, uint32_t length, KeyBlob* keyBlob)
+{
+    if (!der || !keyBlob || length == 0)
+        return CL_ERR_INVALID_PARAM;
+    memset(keyBlob, 0, sizeof *keyBlob);
+    const uint8_t* p;
+    uint32_t rest;
+    KeyType type = KEY_TYPE_NONE;
+    uint8_t key[SPKI_KEY_MAX];
+    uint32_t keyLength = sizeof key;
+    ClErrorCode rc = SequenceContent(der, length, &p, &rest, NULL);
+    if (rc == CL_OK)
+        rc = SpkiReadAlgorithm(p, rest, &type);
+    if (rc == CL_OK)
+        rc = DerSkipTlv(&p, &rest, 0x30);
+    if (rc == CL_OK && rest == 0)
+        rc = CL_ERR_BAD_DATA;
+    if (rc == CL_OK)
+        rc = DerReadBitString(p, rest, key, &keyLength);
+    if (rc == CL_ERR_BUFFER_TOO_SMALL)
+        rc = CL_ERR_BAD_DATA;
+    if (rc == CL_OK)
+        rc = keyLength ? PublicDerToKeyBlobTyped(key, keyLength, type, keyBlob) : CL_ERR_BAD_DATA;
+    if (rc != CL_OK)
+        memset(keyBlob, 0, sizeof *keyBlob);
+    return rc;
+}
+
+ClErrorCode KeyBlobToPublicDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* outLength)
+{
+    if (!keyBlob || !outLength)
+        return CL_ERR_INVALID_PARAM;
+    KeyType type = keyBlob->keyType;
+    if (type != KEY_TYPE_RSA && type != KEY_TYPE_SM2 && !(type & KEY_TYPE_ECC_FLAG))
+        return CL_ERR_NOT_SUPPORTED;
+    if (type == KEY_TYPE_SM2 && keyBlob->keyLength != KEY_BLOB_SM2_BYTES)
+        return CL_ERR_INVALID_PARAM;
+    /* The tree form checks the lengths against the view and the curve and
+     * writes field-length coordinates. */
+    DerNode* node = NULL;
+    ClErrorCode rc = DerNewPublicKey(keyBlob, &node);
+    if (rc != CL_OK)
+        return rc;
+    if (type == KEY_TYPE_RSA) {
+        uint8_t work[2048];
+        uint32_t size = sizeof work;
+        rc = DerEncode(node, work, &size);
+        if (rc == CL_OK)
+            rc = MemCopyOut(work, size, out, outLength);
+    } else if (node->tag != 0x03 || node->length < 2 || !node->data) {
+        rc = CL_ERR_BAD_DATA;
+    } else {
+        /* The BIT STRING's bytes after its unused-bits byte. */
+        rc = MemCopyOut(node->data + 1, node->length - 1, out, outLength);
+    }
+    DerFree(&node);
+    return rc;
+}
+
+/* ---- private keys ---- */
+
+ClErrorCode KeyBlobToPrivateDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* outLength)
+{
+    if (!keyBlob || !outLength)
+        return CL_ERR_INVALID_PARAM;
+    const KeyBlobRsa* r = &keyBlob->rsa;
+    const uint32_t kl = keyBlob->keyLength;
+    if (keyBlob->keyType == KEY_TYPE_SM2) {
+        if (kl != KEY_BLOB_SM2_BYTES)
+            return CL_ERR_INVALID_PARAM;
+        uint8_t work[40];
+        uint32_t size = DerWriteTlv(0x02, keyBlob->sm2.d, kl, work, sizeof work);
+        ClErrorCode rc = size ? MemCopyOut(work, size, out, outLength) : CL_ERR_BAD_DATA;
+        MemWipe(work, sizeof work);
+        return rc;
+    }
+    if (keyBlob->keyType != KEY_TYPE_RSA)
+        return CL_ERR_NOT_SUPPORTED;
+    if (kl < 2 || kl > KEY_BLOB_RSA_MAX || r->exponentLength == 0 || r->exponentLength > KEY_BLOB_RSA_MAX)
+        return CL_ERR_INVALID_PARAM;
+    const uint32_t half = kl / 2;
+    struct {
+        const uint8_t* v;
+        uint32_t n;
+    } parts[] = { { r->n, kl }, { r->e, r->exponentLength }, { r->d, kl }, { r->p, half }, { r->q, half },
+                  { r->dP, half }, { r->dQ, half }, { r->qInv, half } };
+    static const uint8_t kVersion[] = { 0x02, 0x01, 0x00 };
+    uint8_t content[4096], work[4096];
+    uint32_t at = sizeof kVersion;
+    ClErrorCode rc = CL_OK;
+    memcpy(content, kVersion, sizeof kVersion);
+    for (size_t i = 0; i < sizeof parts / sizeof parts[0] && rc == CL_OK; i++) {
+        uint32_t n = DerWriteTlv(0x02, parts[i].v, parts[i].n, content + at, sizeof content - at);
+        if (n == 0)
+            rc = CL_ERR_BAD_DATA;
+        at += n;
+    }
+    uint32_t size = rc == CL_OK ? DerWriteTlv(0x30, content, at, work, sizeof work) : 0;
+    if (rc == CL_OK)
+        rc = size ? MemCopyOut(work, size, out, outLength) : CL_ERR_BAD_DATA;
+    MemWipe(content, sizeof content);
+    MemWipe(work, sizeof work);
+    return rc;
+}
+
+/* The next INTEGER right-aligned into a zero-filled field of width bytes. */
+static ClErrorCode ReadAligned(const uint8_t** p, uint32_t* rest, uint8_t* field, uint32_t capacity,
+                               uint32_t width)
+{
+    uint8_t value[KEY_BLOB_RSA_MAX];
+    uint32_t n = capacity;
+    ClErrorCode rc = DerReadUInteger(p, rest, value, &n);
+    if (rc == CL_OK && n > width)
+        rc = CL_ERR_BAD_DATA;
+    if (rc == CL_OK) {
+        memset(field, 0, capacity);
+        memcpy(field + (width - n), value, n);
+    }
+    MemWipe(value, sizeof value);
+    return rc == CL_ERR_BUFFER_TOO_SMALL ? CL_ERR_BAD_DATA : rc;
+}
+
+static ClErrorCode ReadRsaPrivate(const uint8_t* p, uint32_t rest, KeyBlob* kb)
+{
+    uint8_t version[4];
+    uint32_t n = sizeof version;
+    KeyBlobRsa* r = &kb->rsa;
+    ClErrorCode rc = DerReadUInteger(&p, &rest, version, &n);
+    /* Version 0 is the two-prime key; 1 adds primes this record cannot hold. */
+    if (rc != CL_OK || n != 0)
+        return CL_ERR_BAD_DATA;
+    n = KEY_BLOB_RSA_MAX;
+    rc = DerReadUInteger(&p, &rest, r->n, &n);
+    if (rc != CL_OK || n < 2)
+        return CL_ERR_BAD_DATA;
+    kb->keyLength = n;
+    n = KEY_BLOB_RSA_MAX;
+    rc = DerReadUInteger(&p, &rest, r->e, &n);
+    if (rc != CL_OK || n == 0)
+        return CL_ERR_BAD_DATA;
+    r->exponentLength = n;
+    const uint32_t kl = kb->keyLength;
+    rc = ReadAligned(&p, &rest, r->d, KEY_BLOB_RSA_MAX, kl);
+    uint8_t* halves[] = { r->p, r->q, r->dP, r->dQ, r->qInv };
+    for (size_t i = 0; i < 5 && rc == CL_OK; i++)
+        rc = ReadAligned(&p, &rest, halves[i], KEY_BLOB_RSA_HALF_MAX, kl / 2);
+    if (rc == CL_OK)
+        kb->keyType = KEY_TYPE_RSA;
+    return rc;
+}
+
+ClErrorCode PrivateDerToKeyBlob(const uint8_t* der, uint32_t length, KeyBlob* keyBlob)
+{
+    if (!der || !keyBlob || length == 0)
+        return CL_ERR_INVALID_PARAM;
+    uint16_t tag = 0;
+    uint32_t contentLength = 0;
+    uint8_t header = 0;
+    uint32_t size = DerGetTlvSize(der, length, NULL);
+    ClErrorCode rc = CL_OK;
+    if (size == 0 || DerPeekHeader(der, length, &tag, &contentLength, &header) != CL_OK
+        || (uint32_t)header + contentLength != size)
+        rc = CL_ERR_BAD_DATA;
+    KeyBlob work;
+    memset(&work, 0, sizeof work);
+    if (rc == CL_OK && tag == 0x30) {
+        rc = ReadRsaPrivate(der + header, contentLength, &work);
+        if (rc == CL_OK) {
+            keyBlob->keyType = work.keyType;
+            keyBlob->keyLength = work.keyLength;
+            memcpy(&keyBlob->rsa, &work.rsa, sizeof work.rsa);
+        }
+    } else if (rc == CL_OK && tag == 0x02) {
+        const uint8_t* v = der + header;
+        uint32_t n = contentLength;
+        if (n > 1 && v[0] == 0) {
+            v++;
+            n--;
+        }
+        if (n == 0 || n > KEY_BLOB_SM2_BYTES) {
+            rc = CL_ERR_BAD_DATA;
+        } else {
+            keyBlob->keyType = KEY_TYPE_SM2;
+            keyBlob->keyLength = KEY_BLOB_SM2_BYTES;
+            memset(keyBlob->sm2.d, 0, sizeof keyBlob->sm2.d);
+            memcpy(keyBlob->sm2.d + (KEY_BLOB_SM2_BYTES - n), v, n);
+        }
+    } else if (rc == CL_OK) {
+        rc = CL_ERR_BAD_DATA;
+    }
+    MemWipe(&work, sizeof work);
+    if (rc != CL_OK)
+        MemWipe(keyBlob, sizeof *keyBlob);
+    return rc;
 }
