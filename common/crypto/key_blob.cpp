@@ -91,6 +91,28 @@ ClErrorCode VerifyDigestOf(const KeyBlob* kb, int zFlag, HashId hashId, const ui
     return *size ? CL_OK : CL_ERR_INVALID_PARAM;
 }
 
+/* The raw RSA operation of AsymEncrypt (public) and AsymDecrypt (private,
+ * with the whole key): keyLength bytes in and out. */
+ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint32_t inputLength,
+                   uint8_t* out, uint32_t* outLength)
+{
+    if (!RsaUsable(kb) || inputLength != kb->keyLength)
+        return CL_ERR_INVALID_PARAM;
+    ClErrorCode answer;
+    if (SizeQuery(out, outLength, kb->keyLength, &answer))
+        return answer;
+    uint8_t result[KEY_BLOB_RSA_MAX];
+    ClErrorCode rc = isPrivate ? RsaPrivateDecryptRecord(kb->keyLength, &kb->rsa, input, result)
+                               : RsaPublicRaw(kb->keyLength, kb->rsa.n, kb->rsa.e, kb->rsa.exponentLength,
+                                              input, result);
+    if (rc == CL_OK) {
+        memcpy(out, result, kb->keyLength);
+        *outLength = kb->keyLength;
+    }
+    MemWipe(result, sizeof result);
+    return rc;
+}
+
 } // namespace
 
 ClErrorCode AsymKeyGen(KeyBlob* kb)
@@ -394,20 +416,8 @@ ClErrorCode AsymEncrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputL
             return CL_ERR_INVALID_PARAM;
         return Sm2PublicEncrypt(kb->sm2.x, kb->sm2.y, input, inputLength, out, outLength);
     }
-    if (kb->keyType != KEY_TYPE_RSA)
-        return CL_ERR_NOT_SUPPORTED;
-    if (!RsaUsable(kb) || inputLength != kb->keyLength)
-        return CL_ERR_INVALID_PARAM;
-    ClErrorCode answer;
-    if (SizeQuery(out, outLength, kb->keyLength, &answer))
-        return answer;
-    uint8_t result[KEY_BLOB_RSA_MAX];
-    ClErrorCode rc = RsaPublicRaw(kb->keyLength, kb->rsa.n, kb->rsa.e, kb->rsa.exponentLength, input, result);
-    if (rc == CL_OK) {
-        memcpy(out, result, kb->keyLength);
-        *outLength = kb->keyLength;
-    }
-    return rc;
+    return kb->keyType == KEY_TYPE_RSA ? RsaRaw(kb, false, input, inputLength, out, outLength)
+                                       : CL_ERR_NOT_SUPPORTED;
 }
 
 ClErrorCode AsymDecrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputLength, uint8_t* out,
@@ -420,19 +430,6 @@ ClErrorCode AsymDecrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputL
             return CL_ERR_INVALID_PARAM;
         return Sm2PrivateDecrypt(kb->sm2.d, input, inputLength, out, outLength);
     }
-    if (kb->keyType != KEY_TYPE_RSA)
-        return CL_ERR_NOT_SUPPORTED;
-    if (!RsaUsable(kb) || inputLength != kb->keyLength)
-        return CL_ERR_INVALID_PARAM;
-    ClErrorCode answer;
-    if (SizeQuery(out, outLength, kb->keyLength, &answer))
-        return answer;
-    uint8_t result[KEY_BLOB_RSA_MAX];
-    ClErrorCode rc = RsaPrivateDecryptRecord(kb->keyLength, &kb->rsa, input, result);
-    if (rc == CL_OK) {
-        memcpy(out, result, kb->keyLength);
-        *outLength = kb->keyLength;
-    }
-    MemWipe(result, sizeof result);
-    return rc;
+    return kb->keyType == KEY_TYPE_RSA ? RsaRaw(kb, true, input, inputLength, out, outLength)
+                                       : CL_ERR_NOT_SUPPORTED;
 }

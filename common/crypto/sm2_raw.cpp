@@ -24,7 +24,8 @@ void ToC1C3C2(const uint8_t* in, uint32_t length, uint8_t* out)
 
 } // namespace
 
-ClErrorCode Sm2NewKeyPair(uint8_t* d, uint8_t* x, uint8_t* y)
+/* d and X, Y through an SM2 key: a new pair (generate) or d*G. */
+static ClErrorCode KeyPairStep(bool generate, uint8_t* d, uint8_t* x, uint8_t* y)
 {
     if (!d || !x || !y)
         return CL_ERR_INVALID_PARAM;
@@ -32,28 +33,24 @@ ClErrorCode Sm2NewKeyPair(uint8_t* d, uint8_t* x, uint8_t* y)
     if (!key)
         return CL_ERR_NO_MEMORY;
     uint8_t xy[2 * kCoord];
-    ClErrorCode rc = EccKeyPairGen(key, d, xy);
+    ClErrorCode rc = generate ? EccKeyPairGen(key, d, xy) : EccPublicFromPrivate(key, d, xy);
     if (rc == CL_OK)
         EccSplitXY(xy, kCoord, x, y);
-    else
+    else if (generate)
         MemWipe(d, kCoord);
     EccKeyFree(&key);
     return rc;
 }
 
+ClErrorCode Sm2NewKeyPair(uint8_t* d, uint8_t* x, uint8_t* y)
+{
+    return KeyPairStep(true, d, x, y);
+}
+
 ClErrorCode Sm2PublicFromPrivate(const uint8_t* d, uint8_t* x, uint8_t* y)
 {
-    if (!d || !x || !y)
-        return CL_ERR_INVALID_PARAM;
-    EccKey* key = EccNewKey(KEY_TYPE_SM2);
-    if (!key)
-        return CL_ERR_NO_MEMORY;
-    uint8_t xy[2 * kCoord];
-    ClErrorCode rc = EccPublicFromPrivate(key, d, xy);
-    if (rc == CL_OK)
-        EccSplitXY(xy, kCoord, x, y);
-    EccKeyFree(&key);
-    return rc;
+    /* d is only read on this path. */
+    return KeyPairStep(false, const_cast<uint8_t*>(d), x, y);
 }
 
 ClErrorCode Sm2SignDigest(const uint8_t* d, const uint8_t* digest, uint8_t* r, uint8_t* s)
