@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/dialog_steps.h"
+#include "app/exit_codes.h"
 #include "app/resource.h"
 #include "app/setup_worker.h"
 #include "setup/setup_controller.h"
@@ -105,14 +106,20 @@ BOOL CSetupDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
+    flags.exitCode = SETUP_EXIT_CANCELLED;
+
     CSetupController* controller = CSetupController::Instance();
     if (!controller || !controller->PreparePackage(kPackageResource, kScriptPath, 0)) {
+        flags.exitCode = SETUP_EXIT_FAILED;
         OnCancel();
         return FALSE;
     }
     if (!controller->CheckSingleInstance(nullptr)) {
+        flags.exitCode = SETUP_EXIT_OTHER_INSTANCE;
+        /* A silent run shows no box: nobody would be there to close it. */
         std::wstring title, text;
-        if (ScriptText("IDS_MAIN_UI_INSTALL_TITLE", title) && ScriptText("IDS_INSTANCE_EXISTED", text))
+        if (!controller->IsSilent() && ScriptText("IDS_MAIN_UI_INSTALL_TITLE", title) &&
+            ScriptText("IDS_INSTANCE_EXISTED", text))
             MessageBox(text.c_str(), title.c_str(), MB_TOPMOST | MB_ICONERROR);
         OnCancel();
         return FALSE;
@@ -128,6 +135,7 @@ BOOL CSetupDlg::OnInitDialog()
         flags.state = RUN_STATE_RUNNING;
         if (!AfxBeginThread(WorkerThread, this)) {
             flags.state = RUN_STATE_DONE;
+            flags.exitCode = SETUP_EXIT_FAILED;
             OnCancel();
             return FALSE;
         }
@@ -154,6 +162,7 @@ BOOL CSetupDlg::OnInitDialog()
     m_progress.SetRange(0, 100);
 
     if (!haveFinish) {
+        flags.exitCode = SETUP_EXIT_FAILED;  /* the script lacks a text the run needs */
         OnCancel();
         return FALSE;
     }
@@ -195,7 +204,8 @@ void CSetupDlg::OnFinish()
     RunFlags& flags = AppRunFlags();
     flags.state = RUN_STATE_RUNNING;
     if (CSetupController* controller = CSetupController::Instance()) {
-        controller->RunFinishActions();
+        if (!controller->RunFinishActions() && flags.exitCode == SETUP_EXIT_OK)
+            flags.exitCode = SETUP_EXIT_FAILED;
         controller->Cleanup();
     }
     flags.state = RUN_STATE_DONE;

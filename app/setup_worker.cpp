@@ -3,6 +3,7 @@
 #include <wchar.h>
 
 #include "app/dialog_steps.h"
+#include "app/exit_codes.h"
 #include "app/resource.h"
 #include "app/setup_dlg.h"
 #include "setup/setup_controller.h"
@@ -60,7 +61,9 @@ int OnActionProgress(CProgressInfo* info, CPropertyBag* bag)
     uint32_t length = sizeof(dialog);
     if (!bag || bag->Get(PROPBAG_TAG_MAIN_WINDOW, &dialog, &length) != CL_OK || length != sizeof(dialog) ||
         !dialog) {
-        ::MessageBoxW(nullptr, L"Ptr is NULL", info->m_actionName.GetWide(), MB_ICONERROR | MB_TOPMOST);
+        CSetupController* controller = CSetupController::Instance();
+        if (!controller || !controller->IsSilent())
+            ::MessageBoxW(nullptr, L"Ptr is NULL", info->m_actionName.GetWide(), MB_ICONERROR | MB_TOPMOST);
         return PROGRESS_CONTINUE;
     }
 
@@ -89,10 +92,13 @@ UINT WorkerThread(LPVOID param)
     BOOL result = controller->RunActions(OnActionProgress, &bag);
 
     if (flags.cancel) {
+        flags.exitCode = SETUP_EXIT_CANCELLED;
         dialog->PostMessage(WM_QUIT);
         flags.state = RUN_STATE_DONE;
         return static_cast<UINT>(-1);
     }
+    flags.exitCode = result ? SETUP_EXIT_OK
+                            : (controller->LastRunRefusedAdmin() ? SETUP_EXIT_NOT_ADMIN : SETUP_EXIT_FAILED);
 
     bool install = controller->GetMode() == SETUP_MODE_INSTALL;
     CWnd* start = dialog->GetDlgItem(install ? IDC_BTN_INSTALL : IDC_BTN_UNINSTALL);
@@ -108,7 +114,8 @@ UINT WorkerThread(LPVOID param)
     dialog->SetItemFromScript(IDC_STATUS_TEXT, text);
 
     if (controller->IsSilent()) {
-        controller->RunFinishActions();
+        if (!controller->RunFinishActions() && flags.exitCode == SETUP_EXIT_OK)
+            flags.exitCode = SETUP_EXIT_FAILED;
         controller->Cleanup();
         dialog->PostMessage(WM_QUIT);
     }

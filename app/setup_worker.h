@@ -24,10 +24,13 @@
 #define RUN_STATE_RUNNING 1
 #define RUN_STATE_DONE 2
 
-/* The flags shared by the user-interface thread and the worker. */
+/* The flags shared by the user-interface thread and the worker, and the
+ * process exit code the run has come to (app/exit_codes.h; a dialog that
+ * ends before any run counts as cancelled). */
 struct RunFlags {
     std::atomic<long> state{RUN_STATE_IDLE};
     std::atomic<long> cancel{0};
+    std::atomic<long> exitCode{1};
 };
 RunFlags& AppRunFlags();
 

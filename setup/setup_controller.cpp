@@ -72,7 +72,8 @@ CSetupController* CSetupController::Instance()
 CSetupController::CSetupController()
     : m_actionFactory(nullptr), m_instanceMutex(nullptr), m_cancel(0), m_selfDeleteAllowed(1),
       m_uninstallCopy(0), m_mode(SETUP_MODE_NONE), m_silent(0), m_ownsPackageDir(0), m_selfDeleteDone(0),
-      m_lastRunResult(0)
+      m_lastRunResult(0),
+      m_lastRunRefusedAdmin(0)
 {
     LibInit();
     m_actionFactory = new (std::nothrow) CActionFactory();
@@ -315,13 +316,18 @@ BOOL CSetupController::RunActions(ProgressCallback callback, CPropertyBag* userD
     CScriptNode* set = nullptr;
     CSetupAction* action = nullptr;
 
+    m_lastRunRefusedAdmin = 0;
     if (!IsAdmin()) {
         MultiCodeString caption, text;
         if (m_script.GetString("ProductName", caption) != 0)
             caption.AssignWide(L"Tips");
         if (m_script.GetString("IDS_NEED_ADMIN", text) != 0)
             text.AssignWide(L"The program need administrator privileges for running!");
-        m_hooks.showError(text.GetWide(), caption.GetWide());
+        /* A silent run shows no box (nobody would close it): the exit
+         * code reports the refusal. */
+        if (!m_silent)
+            m_hooks.showError(text.GetWide(), caption.GetWide());
+        m_lastRunRefusedAdmin = 1;
         result = CL_ERR_FAILED;
     } else if (!(descriptions = m_script.FindConfigNode("ActionDescString", nullptr))) {
         result = CL_ERR_NOT_FOUND;

@@ -69,6 +69,8 @@ public:
 
     // The result code behind the last run's TRUE or FALSE.
     ClErrorCode LastRunResult() const { return m_lastRunResult; }
+    // TRUE when the last run did not start for want of administrator rights.
+    uint32_t LastRunRefusedAdmin() const { return m_lastRunRefusedAdmin; }
     SetupMode GetMode() const { return m_mode; }
     uint32_t IsSilent() const { return m_silent; }
     CSetupScript* Script() { return &m_script; }
@@ -106,6 +108,7 @@ private:
     uint32_t m_ownsPackageDir;   // the package folder was made by this process
     uint32_t m_selfDeleteDone;   // the deleting interpreter was started
     ClErrorCode m_lastRunResult;
+    uint32_t m_lastRunRefusedAdmin;
     Hooks m_hooks;
 };
 

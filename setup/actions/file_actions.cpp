@@ -116,8 +116,15 @@ ClErrorCode CDelFileAction::DescribeParsed(CScriptNode* descriptions, MultiCodeS
 
 ClErrorCode CDelFileAction::ExecuteParsed(CSetupContext*)
 {
-    if (!OsRuleAllows(m_os.GetWide(), nullptr))
+    int only64 = 0;
+    if (!OsRuleAllows(m_os.GetWide(), &only64))
         return 0;
+    /* Unregistered first, in the view "File" registered it in, so no
+     * registration is left pointing at a file that is gone. Its failure
+     * (the file may never have been registered) neither stops the deletion
+     * nor is the result; a missing file stays the deletion's result. */
+    if (m_unregister && PathExists(m_src.GetWide()))
+        UnregisterServer(m_src.GetWide(), only64);
     int deferred = 0;
     return DeleteFileOrDefer(m_src.GetWide(), &deferred);
 }

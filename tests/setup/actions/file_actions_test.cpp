@@ -1,5 +1,5 @@
 // test-prefixes: win64 win32
-// test-depends: ver_table ver_notable fixture_com_server
+// test-depends: ver_table ver_notable fixture_com_server fixture_com_server64
 // "File", "DelFile" and "DelDir": attribute rules, descriptions, the os
 // rule in both prefixes, and what they leave on disk.
 #include <gtest/gtest.h>
@@ -122,6 +122,70 @@ TEST(FileActions, FileRegistersTheCopiedServer)
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, fixture::ServerKey(stem).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &h),
               ERROR_SUCCESS);
     RegCloseKey(h);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, fixture::ServerKey(stem).c_str(), KEY_WOW64_32KEY, 0);
+}
+
+bool ServerKeyExists(const std::wstring& stem, REGSAM view)
+{
+    HKEY h;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, fixture::ServerKey(stem).c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
+bool ExistsUnredirected(const std::wstring& path)
+{
+    PVOID old = nullptr;
+    BOOL off = Wow64DisableWow64FsRedirection(&old);
+    bool there = Exists(path);
+    if (off)
+        Wow64RevertWow64FsRedirection(old);
+    return there;
+}
+
+// "DelFile" with Unregister="true" unregisters the server in the view
+// "File" registered it in before deleting it: no registration is left
+// pointing at a file that is gone. A file that was never registered is
+// still deleted, and the result stays the deletion's.
+TEST(FileActions, DelFileUnregistersBeforeDeleting)
+{
+    TempFolder t(L"delfilereg");
+    std::wstring stem = fixture::UniqueName(L"qvdelreg");
+    std::wstring dest = t / (stem + L".dll");
+    ASSERT_EQ(RunAction(L"<File Src=\"" + fixture::Path(L"fixture_com_server.dll") + L"\" Dest=\"" + dest +
+                        L"\" Register=\"true\"/>"),
+              0u);
+    ASSERT_TRUE(ServerKeyExists(stem, KEY_WOW64_32KEY));
+    EXPECT_EQ(RunAction(L"<DelFile Src=\"" + dest + L"\" Unregister=\"true\"/>"), 0u);
+    EXPECT_FALSE(Exists(dest));
+    EXPECT_FALSE(ServerKeyExists(stem, KEY_WOW64_32KEY));
+
+    if (Is64()) {
+        // The 64-bit server copied into the real System32 and registered
+        // there; removed the same way.
+        wchar_t system[MAX_PATH];
+        ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+        std::wstring stem64 = fixture::UniqueName(L"qvdelreg64");
+        std::wstring dest64 = std::wstring(system) + L"\\" + stem64 + L".dll";
+        ASSERT_EQ(RunAction(L"<File Src=\"" + fixture::Path(L"fixture_com_server64.dll") + L"\" Dest=\"" + dest64 +
+                            L"\" Register=\"true\" os=\"os64\"/>"),
+                  0u);
+        ASSERT_TRUE(ExistsUnredirected(dest64));
+        ASSERT_TRUE(ServerKeyExists(stem64, KEY_WOW64_64KEY));
+        EXPECT_EQ(RunAction(L"<DelFile Src=\"" + dest64 + L"\" Unregister=\"true\" os=\"os64\"/>"), 0u);
+        EXPECT_FALSE(ExistsUnredirected(dest64));
+        EXPECT_FALSE(ServerKeyExists(stem64, KEY_WOW64_64KEY));
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, fixture::ServerKey(stem64).c_str(), KEY_WOW64_64KEY, 0);
+    }
+
+    // Never registered (not even a library): deleted all the same.
+    ASSERT_TRUE(Put(t / L"plain.dll", "not a library"));
+    EXPECT_EQ(RunAction(L"<DelFile Src=\"" + t / L"plain.dll" + L"\" Unregister=\"true\"/>"), 0u);
+    EXPECT_FALSE(Exists(t / L"plain.dll"));
+    // Missing: the deletion's own result, as without Unregister.
+    EXPECT_EQ(RunAction(L"<DelFile Src=\"" + t / L"missing.dll" + L"\" Unregister=\"true\"/>"),
+              RunAction(L"<DelFile Src=\"" + t / L"missing.dll" + L"\"/>"));
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, fixture::ServerKey(stem).c_str(), KEY_WOW64_32KEY, 0);
 }
 
