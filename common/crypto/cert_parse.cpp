@@ -127,12 +127,14 @@ ClErrorCode ParseTree(const uint8_t* der, uint32_t derSize, const KeyBlob* issue
     return r;
 }
 
-/* The issuer's signature over tbsCertificate. The asymmetric interface that
- * checks it by key type is not part of the library yet: until it is, a
- * verification asked for is refused rather than passed. */
-ClErrorCode VerifyTbs(const KeyBlob*, int, HashId, const uint8_t*, uint32_t, const uint8_t*, uint32_t)
+/* The issuer's signature over tbsCertificate, by the issuer key's type. A
+ * signature the key's public operation cannot even unpad (a wrong RSA key,
+ * a value not below n) is as wrong as one that does not match. */
+ClErrorCode VerifyTbs(const KeyBlob* issuerKey, int sm2UseZ, HashId hashId, const uint8_t* tbs, uint32_t tbsSize,
+                      const uint8_t* signature, uint32_t signatureSize)
 {
-    return CL_ERR_NOT_SUPPORTED;
+    ClErrorCode r = AsymVerify(issuerKey, sm2UseZ, hashId, tbs, tbsSize, signature, signatureSize);
+    return r == CL_ERR_BAD_DATA ? CL_ERR_VERIFY_FAILED : r;
 }
 
 bool AllDigits(const char* text, uint32_t n)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/bio.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 #include "common/base/lifecycle.h"
@@ -17,6 +19,7 @@
 #include "common/crypto/ecc_curve_table.h"
 #include "common/crypto/key_blob.h"
 #include "common/crypto/key_encoding.h"
+#include "common/crypto/sig_encoding.h"
 #include "common/crypto/sm2_raw.h"
 
 #include "ecc_support.h"
@@ -162,6 +165,25 @@ Bytes PointOf(const KeyBlob& kb)
     return xy;
 }
 
+/* r || s to DER and back with the library's signature encodings. */
+Bytes LibraryDer(const Bytes& raw)
+{
+    Bytes der(600);
+    uint32_t n = (uint32_t)der.size();
+    EXPECT_EQ(CL_OK, SigRawToDer(raw.data(), (uint32_t)raw.size(), der.data(), &n));
+    der.resize(n);
+    return der;
+}
+
+Bytes LibraryRaw(const Bytes& der, uint32_t half)
+{
+    Bytes raw(2 * half);
+    uint32_t n = (uint32_t)raw.size();
+    EXPECT_EQ(CL_OK, SigDerToRawFixed(der.data(), (uint32_t)der.size(), half, raw.data(), &n));
+    EXPECT_EQ(2 * half, n);
+    return raw;
+}
+
 TEST_F(KeyBlobTest, GeneratedCurveKeysCrossOpenssl)
 {
     const Bytes msg = Text("message for every curve");
@@ -179,12 +201,15 @@ TEST_F(KeyBlobTest, GeneratedCurveKeysCrossOpenssl)
 
         Bytes ours = Sign(kb, c.hash, msg);
         ASSERT_EQ(2 * keyBytes, ours.size());
-        EXPECT_EQ(1, EvpVerify(evp, c.md(), msg, sm2, DerFromRaw(ours)));
+        Bytes oursDer = LibraryDer(ours);
+        EXPECT_EQ(DerFromRaw(ours), oursDer);
+        EXPECT_EQ(1, EvpVerify(evp, c.md(), msg, sm2, oursDer));
         EXPECT_EQ(CL_OK, Verify(kb, c.hash, msg, ours));
 
         Bytes der;
         ASSERT_TRUE(EvpSign(evp, c.md(), msg, sm2, &der));
-        Bytes theirs = RawFromDer(der, keyBytes);
+        Bytes theirs = LibraryRaw(der, keyBytes);
+        EXPECT_EQ(RawFromDer(der, keyBytes), theirs);
         EXPECT_EQ(CL_OK, Verify(kb, c.hash, msg, theirs));
         Bytes other = msg;
         other[0] ^= 0x20;
@@ -196,6 +221,37 @@ TEST_F(KeyBlobTest, GeneratedCurveKeysCrossOpenssl)
         }
         EVP_PKEY_free(evp);
     }
+}
+
+/* OpenSSL's P-384 vector whose r is 24 bytes (evppkey_ecdsa.txt). */
+TEST_F(KeyBlobTest, ShortRSignatureOfOpensslsVectors)
+{
+    const char pem[] = "-----BEGIN PUBLIC KEY-----\n"
+                       "MHYwEAYHKoZIzj0CAQYFK4EEACIDYgAES/TlL5WEJ+u1kV+4yVlVUbTTo/2rZ7rd\n"
+                       "nWwwk/QlukNjDfcfQvDrfOqpTZ9kSKhd0wMxWIJJ/S/cCzCex+2EgbwW8ngAwT19\n"
+                       "twD8guGxyFRaoMDTtW47/nifwYqRaIfC\n"
+                       "-----END PUBLIC KEY-----\n";
+    BIO* bio = BIO_new_mem_buf(pem, -1);
+    EVP_PKEY* pkey = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(nullptr, pkey);
+    unsigned char* spki = nullptr;
+    int spkiLength = i2d_PUBKEY(pkey, &spki);
+    EVP_PKEY_free(pkey);
+    KeyBlob kb;
+    ASSERT_EQ(CL_OK, SpkiDerToKeyBlob(spki, (uint32_t)spkiLength, &kb));
+    OPENSSL_free(spki);
+    ASSERT_EQ(KEY_TYPE_ECC_P384, kb.keyType);
+    const Bytes der = Hex("304d0218389cb27e0bc8d21fa7e5f24cb74f58851313e696333ad68b023100ffffffffffffffff"
+                          "ffffffffffffffffffffffffffffffffc7634d81f4372ddf581a0db248b0a77aecec196accc52970");
+    Bytes raw = LibraryRaw(der, 48);
+    ASSERT_EQ(96u, raw.size());
+    EXPECT_EQ(0, MemIsFilled(raw.data(), 0, 24)) << "r right-aligned";
+    EXPECT_EQ(0x38, raw[24]);
+    const Bytes msg = Text("123400");
+    EXPECT_EQ(CL_OK, Verify(kb, HASH_ALG_SHA384, msg, raw));
+    raw[30] ^= 4;
+    EXPECT_EQ(CL_ERR_VERIFY_FAILED, Verify(kb, HASH_ALG_SHA384, msg, raw));
 }
 
 /* One entry that writes under the size-query rule. */
