@@ -12,6 +12,7 @@
 
 #include "common/crypto/cipher.h"
 #include "common/crypto/der_node.h"
+#include "tests/common/crypto/pbe_support.h"
 #include "common/crypto/pbe_keys.h"
 #include "tests/common/crypto/hash_support.h"
 
@@ -27,16 +28,6 @@ struct Tree {
     explicit Tree(const Bytes& der) { EXPECT_EQ(CL_OK, DerParse(der.data(), (uint32_t)der.size(), &node)); }
     ~Tree() { DerFree(&node); }
 };
-
-Bytes Encode(X509_ALGOR* alg)
-{
-    uint8_t* p = nullptr;
-    int n = i2d_X509_ALGOR(alg, &p);
-    Bytes b(p, p + (n > 0 ? n : 0));
-    OPENSSL_free(p);
-    X509_ALGOR_free(alg);
-    return b;
-}
 
 /* One TLV in hex around content given in hex (short lengths only). */
 std::string Tlv(const char* tag, const std::string& hex)
@@ -83,7 +74,7 @@ TEST(Pkcs12PbeToKey, SchemesMatchOpenSsl)
     for (const auto& c : cases)
         for (int iter : { 1, 2048 })
             for (const char* pass : { kPass, "" }) {
-                Bytes der = Encode(PKCS5_pbe_set(c.nid, iter, kSalt, 8));
+                Bytes der = pbetest::EncodeAlgorithm(PKCS5_pbe_set(c.nid, iter, kSalt, 8));
                 Derived d = Derive(Pkcs12PbeToKey, der, pass);
                 ASSERT_EQ(CL_OK, d.rc) << c.nid;
                 EXPECT_EQ(c.cipher, d.cipher);
@@ -112,9 +103,9 @@ TEST(Pkcs12PbeToKey, RefusalsAndQueries)
 {
     // RC4 schemes cannot decrypt whole blocks.
     for (int nid : { NID_pbe_WithSHA1And128BitRC4, NID_pbe_WithSHA1And40BitRC4 })
-        EXPECT_EQ(CL_ERR_NOT_SUPPORTED, Derive(Pkcs12PbeToKey, Encode(PKCS5_pbe_set(nid, 1, kSalt, 8)), kPass).rc);
+        EXPECT_EQ(CL_ERR_NOT_SUPPORTED, Derive(Pkcs12PbeToKey, pbetest::EncodeAlgorithm(PKCS5_pbe_set(nid, 1, kSalt, 8)), kPass).rc);
     // Counts: absent -> 1, 0 and negative -> 1, above the bound refused.
-    Bytes one = Encode(PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 1, kSalt, 8));
+    Bytes one = pbetest::EncodeAlgorithm(PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 1, kSalt, 8));
     auto withCount = [](const char* countHex) {
         return FromHex(Tlv("30", "060A2A864886F70D010C0103" + Tlv("30", std::string("04080102030405060708") + countHex)));
     };
@@ -151,7 +142,7 @@ TEST(Pkcs12PbeToKey, RefusalsAndQueries)
 
 Bytes Pbes2(const EVP_CIPHER* cipher, int iter, int prfNid, const Bytes& iv)
 {
-    return Encode(PKCS5_pbe2_set_iv_ex(cipher, iter, (uint8_t*)kSalt, 8, (uint8_t*)iv.data(), prfNid, nullptr));
+    return pbetest::EncodeAlgorithm(PKCS5_pbe2_set_iv_ex(cipher, iter, (uint8_t*)kSalt, 8, (uint8_t*)iv.data(), prfNid, nullptr));
 }
 
 TEST(Pbes2ToKey, SchemesMatchOpenSsl)
@@ -237,7 +228,7 @@ TEST(Pbes2ToKey, DefaultsAndKeyLength)
     EXPECT_EQ(CL_ERR_NOT_SUPPORTED, Derive(Pbes2ToKey, Pbes2Hex("02050080000000"), kPass).rc);
     // Not PBES2 at all.
     EXPECT_EQ(CL_ERR_NOT_SUPPORTED,
-              Derive(Pbes2ToKey, Encode(PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 1, kSalt, 8)), kPass).rc);
+              Derive(Pbes2ToKey, pbetest::EncodeAlgorithm(PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 1, kSalt, 8)), kPass).rc);
 }
 
 TEST(Pbes2ReadPrf, Table)
