@@ -1,7 +1,9 @@
 // The installer's exit codes, from real installers of small packages: a
 // silent run reports its outcome and never waits on a message box; Cancel
-// ends an interactive run with the cancelled code.
-// test-depends: QvExit_ok QvExit_filefail QvExit_unknown QvExit_refused QvExit_noadmin
+// ends an interactive run with the cancelled code. And a package's
+// uninstallation leaves no COM registration behind in either view.
+// test-prefixes: win64 win32
+// test-depends: QvExit_ok QvExit_filefail QvExit_unknown QvExit_refused QvExit_noadmin QvExit_register
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,42 @@ TEST_F(ExitCode, CancelEndsAnInteractiveRunWithTheCancelledCode)
         EXPECT_EQ(code, static_cast<DWORD>(SETUP_EXIT_CANCELLED));
         EXPECT_FALSE(Exists(kCopied));  // the copy after the gate never ran
     }
+}
+
+bool ServerKey(const wchar_t* stem, REGSAM view)
+{
+    HKEY h;
+    std::wstring key = std::wstring(L"SOFTWARE\\QvTestFixtures\\") + stem;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
+TEST_F(ExitCode, UninstallingRemovesTheRegistrationsInBothViews)
+{
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    EXPECT_EQ(Silent(L"register"), static_cast<DWORD>(SETUP_EXIT_OK));
+    EXPECT_TRUE(ServerKey(L"qvexitreg32", KEY_WOW64_32KEY));
+    EXPECT_EQ(ServerKey(L"qvexitreg64", KEY_WOW64_64KEY), wow != FALSE);  // os64: 64-bit Windows only
+
+    InstallerProcess setup(Exe(L"register"), L"/UNINSTALL");
+    HWND dialog = DialogOf(setup);
+    ASSERT_TRUE(dialog);
+    PostMessageW(GetDlgItem(dialog, IDC_BTN_UNINSTALL), BM_CLICK, 0, 0);
+    for (int i = 0; i < 3000 && !IsWindowVisible(GetDlgItem(dialog, IDC_BTN_FINISH)); ++i)
+        Sleep(20);
+    PostMessageW(GetDlgItem(dialog, IDC_BTN_FINISH), BM_CLICK, 0, 0);
+    DWORD code = 0xFFFF;
+    ASSERT_TRUE(setup.Ended(&code));
+    EXPECT_EQ(code, static_cast<DWORD>(SETUP_EXIT_OK));
+    EXPECT_FALSE(Exists(L"C:\\qv_exit\\reg\\qvexitreg32.dll"));
+    EXPECT_FALSE(ServerKey(L"qvexitreg32", KEY_WOW64_32KEY));
+    EXPECT_FALSE(ServerKey(L"qvexitreg64", KEY_WOW64_64KEY));
+    for (const wchar_t* stem : {L"SOFTWARE\\QvTestFixtures\\qvexitreg32", L"SOFTWARE\\QvTestFixtures\\qvexitreg64"})
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, stem, view, 0);
 }
 
 }
