@@ -4,8 +4,10 @@
  * about a newer installed version and fills its texts from the setup script;
  * a silent installation instead starts the run at once with the dialog
  * reduced to nothing. Install or Uninstall starts the run on the worker
- * (app/setup_worker.h); while a run goes on the close box, Escape and the
- * disabled buttons do nothing, so a started run always ends by itself.
+ * (app/setup_worker.h); while a run goes on Escape and the disabled buttons
+ * do nothing and the close box closes nothing (in the earlier build it
+ * counts as Cancel, app/dialog_steps.h), so a started run always ends by
+ * itself.
  * Finish runs the finish set and the clean-up and closes the dialog. */
 #ifndef APP_SETUP_DLG_H
 #define APP_SETUP_DLG_H

@@ -27,12 +27,6 @@ QueryImageNameFn QueryImageName()
     return fn;
 }
 
-uint32_t LastErrorOr(uint32_t fallback)
-{
-    DWORD e = GetLastError();
-    return e ? e : fallback;
-}
-
 std::wstring ImagePath(DWORD id)
 {
     HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
@@ -61,7 +55,7 @@ uint32_t ListProcesses(std::vector<DWORD>& ids)
             ids.assign(count, 0);
             DWORD bytes = 0;
             if (!ProcessHooks()->enumProcesses(ids.data(), static_cast<DWORD>(count * sizeof(DWORD)), &bytes))
-                return LastErrorOr(CL_ERR_FAILED);
+                return ProcessLastErrorOr(CL_ERR_FAILED);
             if (bytes < count * sizeof(DWORD) || count >= 65536) {
                 ids.resize(bytes / sizeof(DWORD));
                 return 0;

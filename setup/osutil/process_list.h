@@ -5,12 +5,17 @@
 
 #include <windows.h>
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 #include <string>
 
 /* PathStripPathW, then one trailing "\" dropped (may throw bad_alloc). */
 std::wstring ProcessFileNamePart(const wchar_t* path);
 #endif
+
+/* GetLastError, or fallback when it is 0 (never a success). */
+uint32_t ProcessLastErrorOr(uint32_t fallback);
 
 /* Test seam: the calls a test must make fail or answer differently. Null
  * members (or a null table) restore the system's own. */

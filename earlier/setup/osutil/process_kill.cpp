@@ -13,12 +13,6 @@
 /* The handles that end a process also wait on it: without the right to
  * wait, every wait would fail and no ending could be told. */
 namespace {
-uint32_t LastErrorOr(uint32_t fallback)
-{
-    DWORD e = GetLastError();
-    return e ? e : fallback;
-}
-
 /* The image of the process's first module; empty when it cannot be read. */
 std::wstring ImagePath(DWORD id)
 {
@@ -51,7 +45,7 @@ uint32_t KillProcessByPath(const wchar_t* path)
     DWORD ids[1024];
     DWORD bytes = 0;
     if (!ProcessHooks()->enumProcesses(ids, sizeof ids, &bytes))
-        return LastErrorOr(CL_ERR_FAILED);
+        return ProcessLastErrorOr(CL_ERR_FAILED);
     DWORD self = GetCurrentProcessId();
     uint32_t result = 0;
     for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
@@ -76,7 +70,7 @@ uint32_t KillProcessByPath(const wchar_t* path)
             Sleep(500);
         }
         if (!ProcessHooks()->terminateProcess(h, 0))
-            result = LastErrorOr(CL_ERR_FAILED);
+            result = ProcessLastErrorOr(CL_ERR_FAILED);
         DWORD wait = WaitForSingleObject(h, 1000);
         if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED)
             result = 0;

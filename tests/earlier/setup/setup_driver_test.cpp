@@ -11,63 +11,21 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
 #include "common/base/named_mutex.h"
 #include "setup/osutil/dir_tree.h"
+#include "tests/setup/driver_support.h"
 
 namespace {
+using driver::Exists;
+using driver::ReadText;
+using driver::RunProgramWait;
+using driver::Temp;
+using driver::WaitFor;
+std::wstring Markers() { return driver::Markers(L"QvEarlierDriverTest"); }
+
 const wchar_t kDriver[] = L"T:\\tests\\fixtures\\earlier_driver.exe";
-
-std::wstring Temp()
-{
-    wchar_t t[MAX_PATH];
-    GetTempPathW(MAX_PATH, t);
-    return t;
-}
-
-std::wstring Markers()
-{
-    wchar_t p[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, p);
-    return std::wstring(p) + L"\\QvEarlierDriverTest\\";
-}
-
-std::string ReadText(const std::wstring& p)
-{
-    std::ifstream in(p.c_str(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (done())
-            return true;
-        Sleep(100);
-    }
-    return done();
-}
-
-bool Exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-DWORD RunProgramWait(const std::wstring& exe, const std::wstring& args)
-{
-    std::wstring cmd = L"\"" + exe + L"\" " + args;
-    STARTUPINFOW si = {sizeof si};
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 0xFFFFFFFE;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
 
 int CountDriverPackageFolders()
 {

@@ -11,43 +11,9 @@
 #include "common/base/error_codes.h"
 #include "setup/osutil/process_control.h"
 #include "tests/fixtures/fixture_support.h"
+#include "tests/setup/osutil/process_children.h"
 
 namespace {
-
-/* A folder (with a blank in its name) holding copies of the child program,
- * and the children started from it, holding until released. */
-class Children : public ::testing::Test {
-protected:
-    void SetUp() override { dir_ = fixture::NewTempDir(L"proc ctl"); }
-    void TearDown() override
-    {
-        held_.reset();
-        SetProcessControlHooks(nullptr);
-        fixture::RemoveDir(dir_ + L"\\sub");
-        fixture::RemoveDir(dir_);
-    }
-    /* A copy of the child named file in dir (or dir\sub). */
-    std::wstring Copy(const std::wstring& file, bool sub = false)
-    {
-        std::wstring d = sub ? dir_ + L"\\sub" : dir_;
-        CreateDirectoryW(d.c_str(), nullptr);
-        std::wstring p = d + L"\\" + file;
-        EXPECT_TRUE(CopyFileW(fixture::Path(L"fixture_child.exe").c_str(), p.c_str(), FALSE));
-        return p;
-    }
-    PROCESS_INFORMATION Hold(const std::wstring& exe, const std::wstring& more = L"")
-    {
-        PROCESS_INFORMATION pi = held_->Start(exe, dir_, L"-exit 7 " + more, &lastMarker_);
-        EXPECT_NE(lastMarker_.find("window="), std::string::npos);
-        return pi;
-    }
-    static bool Running(HANDLE h) { return fixture::Running(h); }
-    static bool Ends(HANDLE h) { return fixture::Ends(h); }
-
-    std::wstring dir_;
-    std::unique_ptr<fixture::HeldChildren> held_{new fixture::HeldChildren};
-    std::string lastMarker_;
-};
 
 TEST_F(Children, RunProgramShowStateWaitAndQuotedPaths)
 {

@@ -15,39 +15,18 @@
 #include "setup/osutil/process_control.h"
 #include "tests/fixtures/fixture_support.h"
 #include "tests/setup/actions/action_script.h"
+#include "tests/setup/osutil/process_children.h"
 
 namespace {
 
-class EarlierKill : public ::testing::Test {
+class EarlierKill : public Children {
 protected:
-    void SetUp() override { dir_ = fixture::NewTempDir(L"earlier kill"); }
-    void TearDown() override
-    {
-        held_.reset();
-        SetProcessControlHooks(nullptr);
-        fixture::RemoveDir(dir_ + L"\\sub");
-        fixture::RemoveDir(dir_);
-    }
-    std::wstring Copy(const std::wstring& file, bool sub = false)
-    {
-        std::wstring d = sub ? dir_ + L"\\sub" : dir_;
-        CreateDirectoryW(d.c_str(), nullptr);
-        std::wstring p = d + L"\\" + file;
-        EXPECT_TRUE(CopyFileW(fixture::Path(L"fixture_child.exe").c_str(), p.c_str(), FALSE));
-        return p;
-    }
-    PROCESS_INFORMATION Hold(const std::wstring& exe, const std::wstring& more = L"")
-    {
-        return held_->Start(exe, dir_, L"-exit 7 " + more);
-    }
     static DWORD ExitCode(HANDLE h)
     {
         DWORD code = 0xFFFF;
         GetExitCodeProcess(h, &code);
         return code;
     }
-    std::wstring dir_;
-    std::unique_ptr<fixture::HeldChildren> held_{new fixture::HeldChildren};
 };
 
 TEST_F(EarlierKill, ByPathTable)
