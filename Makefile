@@ -10,7 +10,7 @@ BENCH_SPLIT ?= 1
 
 export DEPS_CACHE
 
-.PHONY: all deps build test run installer bench robustness clean
+.PHONY: all deps build test run installer bench bench-crypto robustness clean
 
 all: build
 
@@ -41,6 +41,11 @@ installer: build
 # timings under Wine, and where our installer's time goes
 bench: build
 	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) BENCH_SPLIT=$(BENCH_SPLIT) bash bench/run.sh $(BUILD)
+
+# make bench-crypto [BENCH_CRYPTO_ARGS="--only SM4 --runs 21"]: the library's
+# cryptography against OpenSSL in the same process, under Wine
+bench-crypto: build
+	@BENCH_CRYPTO_ARGS="$(BENCH_CRYPTO_ARGS)" bash bench/crypto/run.sh $(BUILD)
 
 # make robustness [ROBUSTNESS_RANDOM=20000] [ROBUSTNESS_SEED=...]: the
 # parsers of outside bytes fed many more mutants than make test gives them

@@ -103,11 +103,11 @@ int MemFill(void* buf, uint8_t value, uint32_t length)
 {
     if (!buf || length == 0)
         return 0;
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(buf);
-    do {
-        for (uint32_t i = 0; i < length; ++i)
-            p[i] = value;
-    } while (p[0] != value);
+    memset(buf, value, length);
+    /* The compiler must assume the filled bytes are read afterwards, so the
+     * fill of a buffer about to die (a wipe) is never dropped. A plain memset
+     * keeps wipes cheap enough for every block of a cipher or hash. */
+    __asm__ __volatile__("" : : "r"(buf) : "memory");
     return 0;
 }
 

@@ -34,8 +34,8 @@ ClErrorCode MemCopyOut(const void* data, uint32_t length, void* out, uint32_t* o
 ClErrorCode MemCopyOutElements(const void* data, uint32_t count, void* out,
                                uint32_t* outCount, uint32_t elementSize);
 
-/* Sets every byte, then reads the first back (volatile) and repeats until it
- * holds the value, so the fill cannot be optimised away. Returns 0. */
+/* Sets every byte behind a compiler barrier (the bytes count as read
+ * afterwards), so the fill cannot be optimised away. Returns 0. */
 int MemFill(void* buf, uint8_t value, uint32_t length);
 /* Zeroes the buffer the same way (for secrets). */
 void MemWipe(void* buf, uint32_t length);

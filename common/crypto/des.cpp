@@ -18,12 +18,7 @@ const uint8_t kFp[64] = {
     36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
     34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25,
 };
-const uint8_t kE[48] = {
-    32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1,
-};
-const uint8_t kP[32] = {
+constexpr uint8_t kP[32] = {
     16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25,
 };
@@ -40,7 +35,7 @@ const uint8_t kPc2[48] = {
     44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32,
 };
 const uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
-const uint8_t kSbox[8][64] = {
+constexpr uint8_t kSbox[8][64] = {
     {14, 4,  13, 1,  2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0,  7,
      0,  15, 7,  4,  14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3,  8,
      4,  1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5,  0,
@@ -77,7 +72,7 @@ const uint8_t kSbox[8][64] = {
 
 /* Bit i of the result (from the most significant of n) is bit table[i] of
  * the inBits-wide input. No branch on the data. */
-uint64_t Permute(uint64_t in, unsigned inBits, const uint8_t* table, unsigned n)
+constexpr uint64_t Permute(uint64_t in, unsigned inBits, const uint8_t* table, unsigned n)
 {
     uint64_t out = 0;
     for (unsigned i = 0; i < n; ++i)
@@ -85,17 +80,37 @@ uint64_t Permute(uint64_t in, unsigned inBits, const uint8_t* table, unsigned n)
     return out;
 }
 
+/* S-box i of a six-bit group already put through P, at its place in the
+ * 32-bit output: the round's substitution and permutation are eight
+ * lookups and their XOR. */
+struct SpTables {
+    uint32_t t[8][64];
+    constexpr SpTables() : t()
+    {
+        for (unsigned i = 0; i < 8; ++i)
+            for (unsigned six = 0; six < 64; ++six) {
+                unsigned row = (six >> 4 & 2) | (six & 1);
+                unsigned col = six >> 1 & 0xF;
+                uint32_t s = static_cast<uint32_t>(kSbox[i][row * 16 + col]) << (28 - 4 * i);
+                t[i][six] = static_cast<uint32_t>(Permute(s, 32, kP, 32));
+            }
+    }
+};
+constexpr SpTables kSp;
+
+inline uint32_t Rotl32(uint32_t x, unsigned n) { return n ? (x << n) | (x >> (32 - n)) : x; }
+
+/* E takes group i from bits 4i .. 4i + 5 (counted from 1 at the most
+ * significant, bit 0 being bit 32): the top six bits of r rotated left by
+ * 4i - 1. */
 uint32_t Feistel(uint32_t r, uint64_t roundKey)
 {
-    uint64_t x = Permute(r, 32, kE, 48) ^ roundKey;
     uint32_t s = 0;
     for (unsigned i = 0; i < 8; ++i) {
-        unsigned six = static_cast<unsigned>(x >> (42 - 6 * i)) & 0x3F;
-        unsigned row = (six >> 4 & 2) | (six & 1);
-        unsigned col = six >> 1 & 0xF;
-        s = s << 4 | kSbox[i][row * 16 + col];
+        unsigned six = (Rotl32(r, (4 * i + 31) % 32) >> 26) ^ (static_cast<unsigned>(roundKey >> (42 - 6 * i)) & 0x3F);
+        s ^= kSp.t[i][six];
     }
-    return static_cast<uint32_t>(Permute(s, 32, kP, 32));
+    return s;
 }
 
 uint64_t Load64(const uint8_t* p)

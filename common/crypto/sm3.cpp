@@ -43,25 +43,35 @@ inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
 
 }  // namespace
 
+/* The message words live in a window of 16: W[j] sits in w[j % 16], and
+ * after round j (which reads W[j] and W[j + 4]) W[j + 16] takes its place. */
+#define SM3_W(j) w[(j) & 15]
+#define SM3_EXPAND(j)                                                                       \
+    SM3_W(j) = P1(SM3_W(j) ^ SM3_W((j) + 7) ^ Rotl(SM3_W((j) + 13), 15)) ^ Rotl(SM3_W((j) + 3), 7) ^ \
+               SM3_W((j) + 10)
+
 /* One round with the variables renamed instead of moved: after it, the
  * next round's (A, B, C, D, E, F, G, H) are this one's (D, A, B, C, H, E, F, G). */
-#define SM3_ROUND(A, B, C, D, E, F, G, H, j, FF, GG)             \
-    do {                                                         \
-        uint32_t a12 = Rotl(A, 12);                              \
-        uint32_t ss1 = Rotl(a12 + E + kT.t[j], 7);               \
-        uint32_t ss2 = ss1 ^ a12;                                \
-        uint32_t tt1 = FF(A, B, C) + D + ss2 + (w[j] ^ w[j + 4]); \
-        uint32_t tt2 = GG(E, F, G) + H + ss1 + w[j];             \
-        B = Rotl(B, 9);                                          \
-        F = Rotl(F, 19);                                         \
-        D = tt1;                                                 \
-        H = P0(tt2);                                             \
+#define SM3_ROUND(A, B, C, D, E, F, G, H, j, FF, GG)                \
+    do {                                                            \
+        uint32_t a12 = Rotl(A, 12);                                 \
+        uint32_t ss1 = Rotl(a12 + E + kT.t[j], 7);                  \
+        uint32_t ss2 = ss1 ^ a12;                                   \
+        uint32_t tt1 = FF(A, B, C) + D + ss2 + (SM3_W(j) ^ SM3_W((j) + 4)); \
+        uint32_t tt2 = GG(E, F, G) + H + ss1 + SM3_W(j);            \
+        B = Rotl(B, 9);                                             \
+        F = Rotl(F, 19);                                            \
+        D = tt1;                                                    \
+        H = P0(tt2);                                                \
+        if ((j) < 52)                                               \
+            SM3_EXPAND(j);                                          \
     } while (0)
 
 #define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
 #define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
-#define SM3_FF1(x, y, z) (((x) & (y)) | ((x) & (z)) | ((y) & (z)))
-#define SM3_GG1(x, y, z) (((x) & (y)) | (~(x) & (z)))
+/* Majority and choice in their shortest forms (four and three operations). */
+#define SM3_FF1(x, y, z) (((x) & (y)) | (((x) | (y)) & (z)))
+#define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 
 #define SM3_R8(j, FF, GG)                                  \
     SM3_ROUND(a, b, c, d, e, f, g, h, (j) + 0, FF, GG);    \
@@ -75,12 +85,10 @@ inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
 
 void Sm3Compress(Sm3Context* ctx, const uint8_t* blocks, uint32_t count)
 {
-    uint32_t w[68];
+    uint32_t w[16];
     for (; count; count--, blocks += SM3_BLOCK_SIZE) {
         for (int j = 0; j < 16; j++)
             w[j] = LoadBe32(blocks + 4 * j);
-        for (int j = 16; j < 68; j++)
-            w[j] = P1(w[j - 16] ^ w[j - 9] ^ Rotl(w[j - 3], 15)) ^ Rotl(w[j - 13], 7) ^ w[j - 6];
 
         uint32_t a = ctx->digest[0], b = ctx->digest[1], c = ctx->digest[2], d = ctx->digest[3];
         uint32_t e = ctx->digest[4], f = ctx->digest[5], g = ctx->digest[6], h = ctx->digest[7];

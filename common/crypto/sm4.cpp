@@ -25,6 +25,30 @@ const uint8_t kSbox[256] = {
     0x18, 0xf0, 0x7d, 0xec, 0x3a, 0xdc, 0x4d, 0x20, 0x79, 0xee, 0x5f, 0x3e, 0xd7, 0xcb, 0x39, 0x48,
 };
 
+constexpr uint32_t RotlC(uint32_t x, unsigned n) { return n ? (x << n) | (x >> (32 - n)) : x; }
+
+/* T of one byte in each position: the S-box then L, which is linear, so
+ * T(x) is the XOR of the four lookups (the round function without any
+ * rotation at run time). */
+struct RoundTables {
+    uint32_t t[4][256];
+    constexpr RoundTables() : t()
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            uint32_t s = kSbox[b];
+            uint32_t l = s ^ RotlC(s, 2) ^ RotlC(s, 10) ^ RotlC(s, 18) ^ RotlC(s, 24);
+            for (unsigned pos = 0; pos < 4; ++pos)
+                t[pos][b] = RotlC(l, 24 - 8 * pos);
+        }
+    }
+};
+constexpr RoundTables kT;
+
+inline uint32_t TableTransform(uint32_t x)
+{
+    return kT.t[0][x >> 24] ^ kT.t[1][(x >> 16) & 0xFF] ^ kT.t[2][(x >> 8) & 0xFF] ^ kT.t[3][x & 0xFF];
+}
+
 const uint32_t kFk[4] = {0xa3b1bac6u, 0x56aa3350u, 0x677d9197u, 0xb27022dcu};
 
 uint32_t Rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
@@ -33,6 +57,17 @@ uint32_t Tau(uint32_t x)
 {
     return static_cast<uint32_t>(kSbox[x >> 24]) << 24 | static_cast<uint32_t>(kSbox[(x >> 16) & 0xFF]) << 16 |
            static_cast<uint32_t>(kSbox[(x >> 8) & 0xFF]) << 8 | kSbox[x & 0xFF];
+}
+
+/* dst ^= src over one block, a word at a time. */
+inline void XorBlock(uint8_t* dst, const uint8_t* src)
+{
+    uint32_t a[4], b[4];
+    memcpy(a, dst, sizeof a);
+    memcpy(b, src, sizeof b);
+    for (int i = 0; i < 4; ++i)
+        a[i] ^= b[i];
+    memcpy(dst, a, sizeof a);
 }
 
 uint32_t Load32(const uint8_t* p)
@@ -57,12 +92,18 @@ uint32_t Ck(uint32_t i)
         v = v << 8 | (((4 * i + j) * 7) & 0xFF);
     return v;
 }
+/* Overwrites the stack below the caller's frame, where the block function's
+ * spilled round state lay: that state would give the round keys back. */
+__attribute__((noinline)) void BurnStack()
+{
+    uint8_t area[256];
+    MemWipe(area, sizeof area);
+}
 }  // namespace
 
 uint32_t Sm4Transform(uint32_t x)
 {
-    uint32_t b = Tau(x);
-    return b ^ Rotl(b, 2) ^ Rotl(b, 10) ^ Rotl(b, 18) ^ Rotl(b, 24);
+    return TableTransform(x);
 }
 
 uint32_t Sm4KeyTransform(uint32_t x)
@@ -92,22 +133,31 @@ void Sm4KeySchedule(const uint8_t* key, uint32_t direction, uint32_t* roundKeys)
     MemWipe(k, sizeof k);
 }
 
+/* Four rounds with the words renamed instead of moved. */
+#define SM4_ROUNDS4(i)                                      \
+    do {                                                    \
+        x0 ^= TableTransform(x1 ^ x2 ^ x3 ^ roundKeys[i]);     \
+        x1 ^= TableTransform(x2 ^ x3 ^ x0 ^ roundKeys[i + 1]); \
+        x2 ^= TableTransform(x3 ^ x0 ^ x1 ^ roundKeys[i + 2]); \
+        x3 ^= TableTransform(x0 ^ x1 ^ x2 ^ roundKeys[i + 3]); \
+    } while (0)
+
 void Sm4Block(const uint32_t* roundKeys, const uint8_t* in, uint8_t* out)
 {
-    uint32_t x[4];
-    for (uint32_t i = 0; i < 4; ++i)
-        x[i] = Load32(in + 4 * i);
-    for (uint32_t i = 0; i < SM4_ROUNDS; ++i) {
-        uint32_t next = Sm4Round(x[0], x[1], x[2], x[3], roundKeys[i]);
-        x[0] = x[1];
-        x[1] = x[2];
-        x[2] = x[3];
-        x[3] = next;
-    }
+    uint32_t x0 = Load32(in), x1 = Load32(in + 4), x2 = Load32(in + 8), x3 = Load32(in + 12);
+    SM4_ROUNDS4(0);
+    SM4_ROUNDS4(4);
+    SM4_ROUNDS4(8);
+    SM4_ROUNDS4(12);
+    SM4_ROUNDS4(16);
+    SM4_ROUNDS4(20);
+    SM4_ROUNDS4(24);
+    SM4_ROUNDS4(28);
     /* The output is the last four words in reverse order. */
-    for (uint32_t i = 0; i < 4; ++i)
-        Store32(out + 4 * i, x[3 - i]);
-    MemWipe(x, sizeof x);
+    Store32(out, x3);
+    Store32(out + 4, x2);
+    Store32(out + 8, x1);
+    Store32(out + 12, x0);
 }
 
 ClErrorCode Sm4Crypt(uint32_t mode, uint32_t direction, const uint8_t* key, const uint8_t* iv,
@@ -134,7 +184,7 @@ ClErrorCode Sm4Crypt(uint32_t mode, uint32_t direction, const uint8_t* key, cons
         for (uint32_t b = 0; b < blocks; ++b) {
             memcpy(block, in + b * SM4_BLOCK_SIZE, sizeof block);
             if (cbc)
-                MemXor(chain, block, sizeof block);
+                XorBlock(block, chain);
             Sm4Block(rk, block, out + b * SM4_BLOCK_SIZE);
             if (cbc)
                 memcpy(chain, out + b * SM4_BLOCK_SIZE, sizeof chain);
@@ -145,7 +195,7 @@ ClErrorCode Sm4Crypt(uint32_t mode, uint32_t direction, const uint8_t* key, cons
         for (uint32_t b = blocks; b-- > 0;) {
             Sm4Block(rk, in + b * SM4_BLOCK_SIZE, block);
             if (cbc)
-                MemXor(b ? in + (b - 1) * SM4_BLOCK_SIZE : chain, block, sizeof block);
+                XorBlock(block, b ? in + (b - 1) * SM4_BLOCK_SIZE : chain);
             memcpy(out + b * SM4_BLOCK_SIZE, block, sizeof block);
         }
     }
@@ -154,5 +204,6 @@ ClErrorCode Sm4Crypt(uint32_t mode, uint32_t direction, const uint8_t* key, cons
     MemWipe(rk, sizeof rk);
     MemWipe(chain, sizeof chain);
     MemWipe(block, sizeof block);
+    BurnStack();
     return CL_OK;
 }
