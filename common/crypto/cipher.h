@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 #include "common/base/error_codes.h"
+#include "common/crypto/rc4.h"
 
 typedef uint32_t CipherId;
 #define CIPHER_DES       1u
@@ -107,20 +108,5 @@ typedef struct CipherSlot {
  * The slots take no lock: a host registers its callbacks before any thread
  * uses them, and does not change them while ciphers run. */
 ClErrorCode CipherRegister(CipherId id, uint32_t flags, CipherCallback callback);
-
-/* RC4 (the published algorithm): state for one key stream. */
-typedef struct Rc4State {
-    uint32_t i, j;
-    uint32_t permutation[256];
-} Rc4State;
-
-/* The key schedule over keyLength bytes, the key repeated cyclically.
- * CL_ERR_INVALID_PARAM for a null state or key or keyLength 0. The caller
- * wipes the state when done. */
-ClErrorCode Rc4SetKey(Rc4State* state, const uint8_t* key, uint32_t keyLength);
-/* XORs length bytes of buffer in place with the key stream, continuing from
- * the state. CL_ERR_INVALID_PARAM for a null state, or a null buffer with a
- * length. */
-ClErrorCode Rc4Crypt(Rc4State* state, uint8_t* buffer, uint32_t length);
 
 #endif

@@ -3,185 +3,40 @@
 #include <string.h>
 
 #include "common/base/bytes.h"
-
-namespace {
-
-const uint32_t kSm3Iv[8] = {0x7380166F, 0x4914B2B9, 0x172442D7, 0xDA8A0600,
-                            0xA96F30BC, 0x163138AA, 0xE38DEE4D, 0xB0FB0E4E};
-
-constexpr uint32_t Rotl(uint32_t x, unsigned n)
-{
-    return n % 32 == 0 ? x : (x << (n % 32)) | (x >> (32 - n % 32));
-}
-
-/* The round constants, each already rotated by its round number. */
-struct RoundConstants {
-    uint32_t t[64];
-    constexpr RoundConstants() : t()
-    {
-        for (unsigned j = 0; j < 64; j++)
-            t[j] = Rotl(j < 16 ? 0x79CC4519u : 0x7A879D8Au, j);
-    }
-};
-constexpr RoundConstants kT;
-
-inline uint32_t LoadBe32(const uint8_t* p)
-{
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-inline void StoreBe32(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-
-inline uint32_t P0(uint32_t x) { return x ^ Rotl(x, 9) ^ Rotl(x, 17); }
-inline uint32_t P1(uint32_t x) { return x ^ Rotl(x, 15) ^ Rotl(x, 23); }
-
-}  // namespace
-
-/* The message words live in a window of 16: W[j] sits in w[j % 16], and
- * after round j (which reads W[j] and W[j + 4]) W[j + 16] takes its place. */
-#define SM3_W(j) w[(j) & 15]
-#define SM3_EXPAND(j)                                                                       \
-    SM3_W(j) = P1(SM3_W(j) ^ SM3_W((j) + 7) ^ Rotl(SM3_W((j) + 13), 15)) ^ Rotl(SM3_W((j) + 3), 7) ^ \
-               SM3_W((j) + 10)
-
-/* One round with the variables renamed instead of moved: after it, the
- * next round's (A, B, C, D, E, F, G, H) are this one's (D, A, B, C, H, E, F, G). */
-#define SM3_ROUND(A, B, C, D, E, F, G, H, j, FF, GG)                \
-    do {                                                            \
-        uint32_t a12 = Rotl(A, 12);                                 \
-        uint32_t ss1 = Rotl(a12 + E + kT.t[j], 7);                  \
-        uint32_t ss2 = ss1 ^ a12;                                   \
-        uint32_t tt1 = FF(A, B, C) + D + ss2 + (SM3_W(j) ^ SM3_W((j) + 4)); \
-        uint32_t tt2 = GG(E, F, G) + H + ss1 + SM3_W(j);            \
-        B = Rotl(B, 9);                                             \
-        F = Rotl(F, 19);                                            \
-        D = tt1;                                                    \
-        H = P0(tt2);                                                \
-        if ((j) < 52)                                               \
-            SM3_EXPAND(j);                                          \
-    } while (0)
-
-#define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
-#define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
-/* Majority and choice in their shortest forms (four and three operations). */
-#define SM3_FF1(x, y, z) (((x) & (y)) | (((x) | (y)) & (z)))
-#define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-
-#define SM3_R8(j, FF, GG)                                  \
-    SM3_ROUND(a, b, c, d, e, f, g, h, (j) + 0, FF, GG);    \
-    SM3_ROUND(d, a, b, c, h, e, f, g, (j) + 1, FF, GG);    \
-    SM3_ROUND(c, d, a, b, g, h, e, f, (j) + 2, FF, GG);    \
-    SM3_ROUND(b, c, d, a, f, g, h, e, (j) + 3, FF, GG);    \
-    SM3_ROUND(a, b, c, d, e, f, g, h, (j) + 4, FF, GG);    \
-    SM3_ROUND(d, a, b, c, h, e, f, g, (j) + 5, FF, GG);    \
-    SM3_ROUND(c, d, a, b, g, h, e, f, (j) + 6, FF, GG);    \
-    SM3_ROUND(b, c, d, a, f, g, h, e, (j) + 7, FF, GG)
+#include "common/crypto/sm3_core.h"
 
 void Sm3Compress(Sm3Context* ctx, const uint8_t* blocks, uint32_t count)
 {
-    uint32_t w[16];
-    for (; count; count--, blocks += SM3_BLOCK_SIZE) {
-        for (int j = 0; j < 16; j++)
-            w[j] = LoadBe32(blocks + 4 * j);
-
-        uint32_t a = ctx->digest[0], b = ctx->digest[1], c = ctx->digest[2], d = ctx->digest[3];
-        uint32_t e = ctx->digest[4], f = ctx->digest[5], g = ctx->digest[6], h = ctx->digest[7];
-        SM3_R8(0, SM3_FF0, SM3_GG0);
-        SM3_R8(8, SM3_FF0, SM3_GG0);
-        SM3_R8(16, SM3_FF1, SM3_GG1);
-        SM3_R8(24, SM3_FF1, SM3_GG1);
-        SM3_R8(32, SM3_FF1, SM3_GG1);
-        SM3_R8(40, SM3_FF1, SM3_GG1);
-        SM3_R8(48, SM3_FF1, SM3_GG1);
-        SM3_R8(56, SM3_FF1, SM3_GG1);
-        ctx->digest[0] ^= a;
-        ctx->digest[1] ^= b;
-        ctx->digest[2] ^= c;
-        ctx->digest[3] ^= d;
-        ctx->digest[4] ^= e;
-        ctx->digest[5] ^= f;
-        ctx->digest[6] ^= g;
-        ctx->digest[7] ^= h;
-    }
-    /* The expanded words are the message itself. */
-    MemWipe(w, sizeof(w));
+    Sm3CompressWords(ctx->digest, blocks, count);
 }
 
 void Sm3CompressBlock(Sm3Context* ctx, const uint8_t* block)
 {
-    Sm3Compress(ctx, block, 1);
+    Sm3CompressWords(ctx->digest, block, 1);
 }
 
 int Sm3Init(Sm3Context* ctx)
 {
     memset(ctx, 0, sizeof(*ctx));
-    memcpy(ctx->digest, kSm3Iv, sizeof(kSm3Iv));
+    Sm3LoadInitialValue(ctx->digest);
     return 1;
 }
 
 int Sm3Update(Sm3Context* ctx, const uint8_t* data, uint32_t length)
 {
-    if (length == 0)
-        return 1;
-    if (ctx->buffered) {
-        uint32_t room = SM3_BLOCK_SIZE - ctx->buffered;
-        if (length < room) {
-            memcpy(ctx->block + ctx->buffered, data, length);
-            ctx->buffered += length;
-            return 1;
-        }
-        memcpy(ctx->block + ctx->buffered, data, room);
-        Sm3CompressBlock(ctx, ctx->block);
-        ctx->blocks++;
-        ctx->buffered = 0;
-        MemWipe(ctx->block, sizeof(ctx->block));
-        data += room;
-        length -= room;
-    }
-    if (length >= SM3_BLOCK_SIZE) {
-        uint32_t n = length / SM3_BLOCK_SIZE;
-        Sm3Compress(ctx, data, n);
-        ctx->blocks += n;
-        data += n * SM3_BLOCK_SIZE;
-        length -= n * SM3_BLOCK_SIZE;
-    }
-    if (length)
-        memcpy(ctx->block, data, length);
-    ctx->buffered = length;
+    Sm3Absorb(ctx->digest, ctx->block, &ctx->buffered, &ctx->blocks, data, length);
     return 1;
 }
 
 int Sm3Final(Sm3Context* ctx, uint8_t* digest)
 {
-    uint64_t bits = ((uint64_t)ctx->blocks * SM3_BLOCK_SIZE + ctx->buffered) * 8;
-    uint32_t n = ctx->buffered;
-    ctx->block[n++] = 0x80;
-    if (n > 56) {
-        memset(ctx->block + n, 0, SM3_BLOCK_SIZE - n);
-        Sm3CompressBlock(ctx, ctx->block);
-        n = 0;
-    }
-    memset(ctx->block + n, 0, 56 - n);
-    StoreBe32(ctx->block + 56, (uint32_t)(bits >> 32));
-    StoreBe32(ctx->block + 60, (uint32_t)bits);
-    Sm3CompressBlock(ctx, ctx->block);
-    ctx->buffered = 0;
-    MemWipe(ctx->block, sizeof(ctx->block));
-    for (int i = 0; i < 8; i++)
-        StoreBe32(digest + 4 * i, ctx->digest[i]);
+    Sm3Finish(ctx->digest, ctx->block, &ctx->buffered, ctx->blocks, digest);
     return 1;
 }
 
 int Sm3ImportState(Sm3Context* ctx, const uint8_t* state, uint32_t count)
 {
-    for (int i = 0; i < 8; i++)
-        ctx->digest[i] = LoadBe32(state + 4 * i);
+    Sm3BytesToWords(state, ctx->digest);
     ctx->blocks = count / SM3_BLOCK_SIZE;
     MemWipe(ctx->block, sizeof(ctx->block));
     ctx->buffered = 0;
@@ -190,8 +45,7 @@ int Sm3ImportState(Sm3Context* ctx, const uint8_t* state, uint32_t count)
 
 int Sm3ExportState(Sm3Context* ctx, uint8_t* state, uint32_t* count)
 {
-    for (int i = 0; i < 8; i++)
-        StoreBe32(state + 4 * i, ctx->digest[i]);
+    Sm3WordsToBytes(ctx->digest, state);
     if (count)
         *count = ctx->blocks * SM3_BLOCK_SIZE;
     MemWipe(ctx, sizeof(*ctx));

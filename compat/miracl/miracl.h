@@ -24,6 +24,8 @@
 
 #include <stdint.h>
 
+#include <openssl/aes.h>
+
 #include "common/base/error_codes.h"
 
 typedef struct bigtype* big;
@@ -147,5 +149,69 @@ void mr_set_random_source(MrRandomSource source);
  * succeed count more times, then fail once; a negative count (the default)
  * never fails. */
 void mr_fail_allocation_after(int count);
+
+/* SHA-1, SHA-256 (one record type), SHA-384 and SHA-512 (another), fed one
+ * byte at a time, over OpenSSL's SHA block functions. length counts the bits
+ * fed (low word first); the position in the current block follows from it.
+ * The finishing call writes the digest and starts the record afresh. No
+ * shared state: these calls need no instance and take no lock. */
+typedef struct sha {
+    uint32_t length[2];
+    uint32_t h[8];          /* SHA-1 uses h[0..4] */
+    uint8_t block[64];
+} sha;
+typedef sha sha256;
+typedef struct sha512 {
+    uint64_t length[2];
+    uint64_t h[8];
+    uint8_t block[128];
+} sha512;
+typedef sha512 sha384;
+
+void shs_init(sha* s);
+void shs_process(sha* s, int byte);
+void shs_hash(sha* s, char digest[20]);
+void shs256_init(sha256* s);
+void shs256_process(sha256* s, int byte);
+void shs256_hash(sha256* s, char digest[32]);
+void shs384_init(sha384* s);
+void shs384_process(sha384* s, int byte);
+void shs384_hash(sha384* s, char digest[48]);
+void shs512_init(sha512* s);
+void shs512_process(sha512* s, int byte);
+void shs512_hash(sha512* s, char digest[64]);
+
+/* The chaining value (big-endian words: 5 x 32 bits for SHA-1, 8 x 32 for
+ * SHA-256, all 8 x 64 for SHA-384 and SHA-512) and the bytes fed, modulo
+ * 2^32. Export only reads the record. Import loads the words, sets the length
+ * to 8 x count bits and clears the block: a count off a block boundary leaves
+ * the position at its remainder with zero bytes before it. */
+void shs_export(const sha* s, uint8_t state[20], uint32_t* count);
+void shs_import(sha* s, const uint8_t state[20], uint32_t count);
+void shs256_export(const sha256* s, uint8_t state[32], uint32_t* count);
+void shs256_import(sha256* s, const uint8_t state[32], uint32_t count);
+void shs512_export(const sha512* s, uint8_t state[64], uint32_t* count);  /* SHA-384 too */
+void shs512_import(sha512* s, const uint8_t state[64], uint32_t count);   /* SHA-384 too */
+
+/* AES over OpenSSL's AES key setup and block functions: one record per key,
+ * ECB or CBC, one 16-byte block at a time in place. CBC chains from the IV
+ * given to aes_init (zeros when null). aes_end wipes the whole record. No
+ * shared state. */
+#define MR_ECB 0
+#define MR_CBC 1
+typedef struct aes {
+    int mode;
+    int nk;                 /* key bytes: 16, 24 or 32 */
+    uint8_t chain[16];
+    AES_KEY encryptKey;
+    AES_KEY decryptKey;
+} aes;
+
+/* 1, or 0 (the record wiped) for a null record or key, a mode other than
+ * MR_ECB or MR_CBC, or nk other than 16, 24, 32. */
+int aes_init(aes* a, int mode, int nk, const char* key, const char* iv);
+void aes_encrypt(aes* a, char* block);
+void aes_decrypt(aes* a, char* block);
+void aes_end(aes* a);
 
 #endif
