@@ -350,7 +350,7 @@ void Rsa()
         Same(pair, Bytes(outL, outL + 256), Bytes(outR, outR + 256));
         return;
     }
-    Measure(pair, "", 0, kGoalWrapped, [&] { RsaPrivateDecryptRecord(256, rec, in.data(), outL); },
+    Measure(pair, "256 B", 0, kGoalWrapped, [&] { RsaPrivateDecryptRecord(256, rec, in.data(), outL); },
             [&] { RSA_private_decrypt(256, in.data(), outR, rsa, RSA_NO_PADDING); });
     RSA_free(g_rsa);
     g_rsa = nullptr;

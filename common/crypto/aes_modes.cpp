@@ -34,27 +34,16 @@ ClErrorCode Run(Mode mode, bool decrypt, uint8_t* out, const uint8_t* in, uint32
         return CL_ERR_INVALID_PARAM;
 
     AES_KEY ks;
-    uint8_t saved[AES_MODES_BLOCK];
     ClErrorCode rc = AesSetKey(key, &ks, bits, decrypt ? 1 : 0);
-    if (rc == CL_OK) {
-        for (uint32_t off = 0; off < length; off += AES_MODES_BLOCK) {
-            if (mode == Mode::Ecb) {
-                AesBlock(out + off, in + off, &ks, decrypt);
-            } else if (!decrypt) {
-                MemXor(in + off, chain, AES_MODES_BLOCK);
-                AesBlock(out + off, chain, &ks, 0);
-                memcpy(chain, out + off, AES_MODES_BLOCK);
-            } else {
-                /* Saved first: in place, the output overwrites it. */
-                memcpy(saved, in + off, AES_MODES_BLOCK);
-                AesBlock(out + off, saved, &ks, 1);
-                MemXor(chain, out + off, AES_MODES_BLOCK);
-                memcpy(chain, saved, AES_MODES_BLOCK);
-            }
-        }
+    if (rc == CL_OK && mode == Mode::Cbc) {
+        /* OpenSSL's CBC loop (assembler where it has one) works in place and
+         * leaves the last cipher block in chain, as the next call needs. */
+        AES_cbc_encrypt(in, out, length, &ks, chain, decrypt ? AES_DECRYPT : AES_ENCRYPT);
+    } else if (rc == CL_OK) {
+        for (uint32_t off = 0; off < length; off += AES_MODES_BLOCK)
+            AesBlock(out + off, in + off, &ks, decrypt);
     }
     MemWipe(&ks, sizeof ks);
-    MemWipe(saved, sizeof saved);
     return rc;
 }
 }  // namespace
