@@ -524,4 +524,28 @@ TEST_F(KeyBlobTest, Sm2RawEntries)
     EXPECT_EQ(CL_ERR_INVALID_PARAM, Sm2SignMessage(d, msg.data(), 0, sig, &len));
 }
 
+TEST_F(KeyBlobTest, StreamPartsDecryptAsTheOtherLayout)
+{
+    KeyBlob kb = NewKey(KEY_TYPE_SM2);
+    Bytes msg(100);
+    for (size_t i = 0; i < msg.size(); ++i)
+        msg[i] = (uint8_t)(i * 7 + 1);
+    Sm2StreamState state;
+    memset(&state, 0, sizeof state);
+    Bytes ct(64 + 100 + 32);
+    uint32_t first = 64 + 64, second = 36 + 32;
+    ASSERT_EQ(CL_OK, Sm2StreamEncryptCall(kb.sm2.x, kb.sm2.y, 0, &state, msg.data(), 64, ct.data(), &first));
+    ASSERT_EQ(128u, first);
+    ASSERT_EQ(CL_OK, Sm2StreamEncryptCall(nullptr, nullptr, 1, &state, msg.data() + 64, 36, ct.data() + first,
+                                          &second));
+    ASSERT_EQ(68u, second);
+    Bytes out(100);
+    uint32_t len = 100;
+    ASSERT_EQ(CL_OK, Sm2DecryptEx(kb.sm2.d, ct.data(), 196, out.data(), &len, SM2_LAYOUT_C1C2C3));
+    EXPECT_EQ(msg, out);
+    len = 100;
+    ASSERT_EQ(CL_OK, AsymDecrypt(&kb, ct.data(), 196, out.data(), &len));
+    EXPECT_EQ(msg, out);
+}
+
 } // namespace
