@@ -1,0 +1,121 @@
+/* Answers a request file with the newer library, one line a request:
+ *   D id message               -> digest
+ *   H id key message           -> HMAC
+ *   C id mode direction key iv in -> output
+ *   M id key iv data           -> 4-byte MAC
+ *   X id message               -> "state count" after the message
+ *   I id state count rest      -> digest of the imported state fed rest
+ * ids and counts in hex, values hex ("-" for empty / no IV); a failure
+ * answers "ERR code". Usage: newer_crypto_oracle request answer */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/crypto/cipher.h"
+#include "common/crypto/cipher_mac.h"
+#include "common/crypto/hash.h"
+#include "common/crypto/hash_object.h"
+#include "common/crypto/hmac.h"
+#include "tests/earlier/common/crypto/earlier_crypto_support.h"
+
+using namespace earlier_test;
+
+namespace {
+
+std::string Err(ClErrorCode rc)
+{
+    char b[32];
+    snprintf(b, sizeof b, "ERR %08x", (unsigned)rc);
+    return b;
+}
+
+const uint8_t* Ptr(const Bytes& b)
+{
+    static const uint8_t kNothing = 0;
+    return b.empty() ? &kNothing : b.data();
+}
+
+std::string Answer(const std::vector<std::string>& w)
+{
+    uint32_t id = (uint32_t)strtoul(w[1].c_str(), nullptr, 16);
+    uint8_t out[512];
+    uint32_t n = sizeof out;
+    ClErrorCode rc = 0;
+    if (w[0] == "D" || w[0] == "X" || w[0] == "I") {
+        HashContext* h = nullptr;
+        uint32_t size = 0, stateSize = 0;
+        if ((rc = HashCreate(&h, nullptr, id)) != 0)
+            return Err(rc);
+        HashGetSizes(h, nullptr, &stateSize, &size);
+        std::string result;
+        if (w[0] == "I") {
+            Bytes state = Hex(w[2]), rest = Hex(w[4]);
+            rc = HashImportState(h, state.data(), (uint32_t)strtoul(w[3].c_str(), nullptr, 16));
+            if (rc == 0)
+                rc = HashUpdate(h, Ptr(rest), (uint32_t)rest.size());
+        } else {
+            Bytes m = Hex(w[2]);
+            rc = HashUpdate(h, Ptr(m), (uint32_t)m.size());
+        }
+        if (rc == 0 && w[0] == "X") {
+            uint32_t count = 0;
+            rc = HashExportState(h, out, &count);
+            char c[16];
+            snprintf(c, sizeof c, " %x", (unsigned)count);
+            result = ToHex(out, stateSize) + c;
+        } else if (rc == 0) {
+            rc = HashFinal(h, out);
+            result = ToHex(out, size);
+        }
+        HashFree(h);
+        return rc ? Err(rc) : result;
+    }
+    if (w[0] == "H") {
+        Bytes k = Hex(w[2]), m = Hex(w[3]);
+        rc = HmacCompute(id, k.data(), (uint32_t)k.size(), m.data(), (uint32_t)m.size(), out, &n);
+    } else if (w[0] == "C") {
+        Bytes k = Hex(w[4]), iv = Hex(w[5]), in = Hex(w[6]);
+        rc = CipherCrypt(id, (uint32_t)strtoul(w[2].c_str(), nullptr, 16), (uint32_t)strtoul(w[3].c_str(), nullptr, 16),
+                         k.data(), iv.empty() ? nullptr : iv.data(), in.data(), (uint32_t)in.size(), out, &n);
+    } else if (w[0] == "M") {
+        Bytes k = Hex(w[2]), iv = Hex(w[3]), d = Hex(w[4]);
+        rc = CipherMac(id, k.data(), iv.data(), d.data(), (uint32_t)d.size(), out, &n);
+    } else {
+        return "ERR request";
+    }
+    return rc ? Err(rc) : ToHex(out, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    FILE* in = fopen(argv[1], "rb");
+    FILE* out = fopen(argv[2], "wb");
+    if (!in || !out)
+        return 3;
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
+        text.append(buf, got);
+    fclose(in);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        std::string s;
+        while (words >> s)
+            w.push_back(s == "-" ? "" : s);
+        if (!w.empty())
+            fprintf(out, "%s\n", Answer(w).c_str());
+    }
+    fclose(out);
+    return 0;
+}
