@@ -1,6 +1,7 @@
 // test-prefixes: win64
-// test-depends: pkcs8_fixtures
-// Robustness of the PKCS#8 key reader and of the password-based encryption
+// test-depends: pkcs8_fixtures pfx_fixtures
+// Robustness of the PFX import (the library's own parser, in memory), the
+// PKCS#8 key reader and of the password-based encryption
 // parameters (PKCS#12, PKCS#5 v1.5 and PBES2 identifiers, keys derived),
 // with iteration counts of 2^31-1 and just above the bound among the
 // mutants: they must be refused at once, never run.
@@ -17,6 +18,7 @@
 #include "common/crypto/der_node.h"
 #include "tests/common/crypto/pbe_support.h"
 #include "common/crypto/pbe_keys.h"
+#include "common/crypto/pfx_import.h"
 #include "common/crypto/pkcs8_key.h"
 
 namespace {
@@ -54,6 +56,20 @@ int ParsePbe(const uint8_t* data, size_t size)
     return rc == CL_OK;
 }
 
+int ParsePfx(const uint8_t* data, size_t size)
+{
+    static KeyBlob key;
+    static uint8_t cert[4096];
+    uint32_t certSize = sizeof cert;
+    int accepted = PfxImportData(size ? data : nullptr, static_cast<uint32_t>(size), "pfx pass", &key, cert,
+                                 &certSize) == CL_OK;
+    if (accepted) {
+        EXPECT_LE(certSize, sizeof cert);
+    }
+    ERR_clear_error();
+    return accepted;
+}
+
 // Every INTEGER of 1 or 2 content bytes (the counts and key lengths these
 // identifiers hold) set to 2^31-1 and to 10,000,001, lengths adjusted in
 // the DER tree.
@@ -81,6 +97,20 @@ void HugeCounts(const Bytes& valid, robust::Rng&, const robust::Visit& visit)
             visit("huge-count", out.data(), out.size());
         }
     }
+}
+
+TEST(Robustness, PfxFiles)
+{
+    std::vector<Bytes> valid;
+    for (const wchar_t* name : { L"p256_plain.pfx", L"rsa_legacy.pfx", L"sm2_iter1.pfx" })
+        valid.push_back(robust::ReadFile(robust::BuildDir() + L"tests\\data\\pfx\\" + name));
+    for (const Bytes& v : valid)
+        ASSERT_EQ(1, ParsePfx(v.data(), v.size()));
+    robust::Runner runner("pfx-import", ParsePfx);
+    robust::TargetOptions options;
+    options.der = true;
+    options.extra = HugeCounts;
+    runner.Run(valid, options);
 }
 
 TEST(Robustness, Pkcs8Keys)

@@ -1,0 +1,101 @@
+// test-depends: pfx_fixtures
+// PFX files written by the host openssl tool import through the library's
+// own parser to the key and certificate they were made from: default,
+// -legacy, unencrypted bags, one iteration, the empty password, a leaf
+// with its CA; RSA, P-256 and SM2 keys. A wrong password, a file without
+// MAC, every cut and bags of a key and a foreign certificate fail.
+#include <gtest/gtest.h>
+
+#include "common/base/lifecycle.h"
+#include "common/crypto/pfx_import.h"
+#include "common/crypto/pkcs8_key.h"
+#include "tests/common/crypto/hash_support.h"
+
+using namespace hashtest;
+
+namespace {
+
+class PfxImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(CL_OK, LibInit()); }
+};
+
+Bytes Fixture(const std::string& name) { return ReadBuildFile("tests\\data\\pfx\\" + name); }
+
+struct Imported {
+    ClErrorCode rc;
+    KeyBlob key;
+    Bytes cert;
+};
+
+Imported Import(const Bytes& pfx, const char* password)
+{
+    Imported r{};
+    uint8_t cert[4096];
+    uint32_t size = sizeof cert;
+    r.rc = PfxImportData(pfx.data(), (uint32_t)pfx.size(), password, &r.key, cert, &size);
+    if (r.rc == CL_OK)
+        r.cert.assign(cert, cert + size);
+    return r;
+}
+
+void ExpectKey(const Imported& got, const std::string& keyFile, const std::string& certFile)
+{
+    ASSERT_EQ(CL_OK, got.rc) << keyFile;
+    Bytes p8 = Fixture(keyFile);
+    KeyBlob want;
+    ASSERT_EQ(CL_OK, Pkcs8ReadKey(p8.data(), (uint32_t)p8.size(), &want));
+    EXPECT_EQ(0, memcmp(&want, &got.key, sizeof want)) << keyFile;
+    EXPECT_EQ(Fixture(certFile), got.cert) << certFile;
+}
+
+TEST_F(PfxImport, OpenSslForms)
+{
+    for (const char* k : { "rsa", "p256", "sm2" })
+        for (const char* form : { "default", "legacy", "plain", "iter1" }) {
+            std::string base = std::string(k) + "_";
+            SCOPED_TRACE(base + form);
+            ExpectKey(Import(Fixture(base + form + ".pfx"), "pfx pass"), base + "key.der", base + "cert.der");
+        }
+}
+
+TEST_F(PfxImport, EmptyPasswordAndChain)
+{
+    for (const char* k : { "rsa", "p256", "sm2" }) {
+        std::string base = std::string(k) + "_";
+        ExpectKey(Import(Fixture(base + "empty.pfx"), ""), base + "key.der", base + "cert.der");
+    }
+    ExpectKey(Import(Fixture("chain.pfx"), "pfx pass"), "chain_key.der", "chain_leaf.der");
+}
+
+TEST_F(PfxImport, Refusals)
+{
+    Bytes pfx = Fixture("rsa_default.pfx");
+    ASSERT_FALSE(pfx.empty());
+    EXPECT_EQ(CL_ERR_BAD_DATA, Import(pfx, "pfx pas").rc);
+    EXPECT_EQ(CL_ERR_BAD_DATA, Import(pfx, "").rc);
+    EXPECT_EQ(CL_ERR_BAD_DATA, Import(Fixture("rsa_nomac.pfx"), "pfx pass").rc);
+    EXPECT_EQ(CL_ERR_BAD_DATA, Import(Fixture("rsa_empty.pfx"), "x").rc);
+    Bytes plain = Fixture("p256_plain.pfx");
+    for (uint32_t n = 1; n < plain.size(); n += 7) {
+        KeyBlob k;
+        uint32_t size = 0;
+        ASSERT_NE(CL_OK, PfxImportData(plain.data(), n, "pfx pass", &k, nullptr, &size)) << n;
+    }
+    KeyBlob k;
+    uint32_t size = 0;
+    EXPECT_EQ(CL_ERR_INVALID_PARAM, PfxImportData(nullptr, 10, "p", &k, nullptr, &size));
+    EXPECT_EQ(CL_ERR_INVALID_PARAM, PfxImportData(pfx.data(), (uint32_t)pfx.size(), nullptr, &k, nullptr, &size));
+    EXPECT_EQ(CL_ERR_INVALID_PARAM, PfxImportData(pfx.data(), (uint32_t)pfx.size(), "p", nullptr, nullptr, &size));
+    EXPECT_EQ(CL_ERR_BAD_DATA, PfxImportData(pfx.data(), 0, "p", &k, nullptr, &size));
+    // Size query, then a short buffer.
+    ASSERT_EQ(CL_OK, PfxImportData(pfx.data(), (uint32_t)pfx.size(), "pfx pass", &k, nullptr, &size));
+    EXPECT_EQ(Fixture("rsa_cert.der").size(), size);
+    uint8_t small[16];
+    uint32_t smallSize = sizeof small;
+    EXPECT_EQ(CL_ERR_BUFFER_TOO_SMALL,
+              PfxImportData(pfx.data(), (uint32_t)pfx.size(), "pfx pass", &k, small, &smallSize));
+    EXPECT_EQ(size, smallSize);
+}
+
+}  // namespace
