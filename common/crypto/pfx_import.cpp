@@ -273,7 +273,7 @@ static int SamePublicKey(const KeyBlob* key, const KeyBlob* pub)
            memcmp(key->ecc.y, pub->ecc.y, key->keyLength) == 0;
 }
 
-/* The certificate of the first key: by localKeyId, else (a key without id)
+/* The certificate of a key: by localKeyId, else (a key without id)
  * the one certificate of its public key. -1 when none; -2 when the
  * certificate that the id names carries another public key. */
 static int PairKey(const PfxBags* bags, const PfxKey* key)
@@ -353,19 +353,21 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
         MemWipe(plain, plainSize);
         MemFree(&plain);
     }
+    // The first key with its certificate; a certificate named by a key's
+    // id that carries another public key refuses the file.
     int cert = -1;
-    if (rc == CL_OK) {
-        if (bags->keyCount == 0)
-            rc = CL_ERR_BAD_DATA;
-        else
-            cert = PairKey(bags, &bags->keys[0]);
-        if (rc == CL_OK && cert < 0)
-            rc = CL_ERR_BAD_DATA;
+    uint32_t key = 0;
+    for (; rc == CL_OK && key < bags->keyCount; ++key) {
+        cert = PairKey(bags, &bags->keys[key]);
+        if (cert != -1)
+            break;
     }
+    if (rc == CL_OK && cert < 0)
+        rc = CL_ERR_BAD_DATA;
     if (rc == CL_OK)
         rc = MemCopyOut(bags->certs[cert].der, bags->certs[cert].size, certOut, certOutSize);
     if (rc == CL_OK && certOut)
-        memcpy(keyBlob, &bags->keys[0].key, sizeof *keyBlob);
+        memcpy(keyBlob, &bags->keys[key].key, sizeof *keyBlob);
     if (bags)
         FreeBags(bags);
     MemFree(&bags);

@@ -6,6 +6,9 @@
 // MAC, every cut and bags of a key and a foreign certificate fail.
 #include <gtest/gtest.h>
 
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
 #include "common/base/lifecycle.h"
 #include "common/crypto/pfx_import.h"
 #include "common/crypto/pkcs8_key.h"
@@ -96,6 +99,73 @@ TEST_F(PfxImport, Refusals)
     EXPECT_EQ(CL_ERR_BUFFER_TOO_SMALL,
               PfxImportData(pfx.data(), (uint32_t)pfx.size(), "pfx pass", &k, small, &smallSize));
     EXPECT_EQ(size, smallSize);
+}
+
+/* A PFX of unencrypted bags made by OpenSSL in this process: each entry a
+ * certificate or key fixture with its localKeyId (empty: none). */
+struct BagSpec {
+    const char* file;
+    bool key;
+    const char* id;
+};
+
+Bytes BuildPfx(const std::vector<BagSpec>& specs)
+{
+    STACK_OF(PKCS12_SAFEBAG)* bags = nullptr;
+    for (const BagSpec& b : specs) {
+        Bytes der = Fixture(b.file);
+        const uint8_t* p = der.data();
+        PKCS12_SAFEBAG* bag = nullptr;
+        if (b.key) {
+            EVP_PKEY* k = d2i_AutoPrivateKey(nullptr, &p, (long)der.size());
+            bag = PKCS12_add_key(&bags, k, 0, 1, -1, nullptr);
+            EVP_PKEY_free(k);
+        } else {
+            X509* x = d2i_X509(nullptr, &p, (long)der.size());
+            bag = PKCS12_add_cert(&bags, x);
+            X509_free(x);
+        }
+        EXPECT_NE(nullptr, bag) << b.file;
+        if (bag && b.id[0])
+            PKCS12_add_localkeyid(bag, (unsigned char*)b.id, (int)strlen(b.id));
+    }
+    STACK_OF(PKCS7)* safes = nullptr;
+    EXPECT_EQ(1, PKCS12_add_safe(&safes, bags, -1, 1, nullptr));
+    PKCS12* p12 = PKCS12_add_safes(safes, 0);
+    EXPECT_EQ(1, PKCS12_set_mac(p12, "pfx pass", -1, nullptr, 0, 1, EVP_sha256()));
+    uint8_t* out = nullptr;
+    int n = i2d_PKCS12(p12, &out);
+    Bytes pfx(out, out + (n > 0 ? n : 0));
+    OPENSSL_free(out);
+    PKCS12_free(p12);
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    return pfx;
+}
+
+TEST_F(PfxImport, BagsPairedByIdAndKey)
+{
+    // A CA certificate first, then the leaf, then its key: every bag read.
+    ExpectKey(Import(BuildPfx({ { "p256_cert.der", false, "" }, { "chain_leaf.der", false, "leaf" },
+                                { "chain_key.der", true, "leaf" } }),
+                     "pfx pass"),
+              "chain_key.der", "chain_leaf.der");
+    // Bags without attributes: the certificate of the key's public key.
+    ExpectKey(Import(BuildPfx({ { "rsa_cert.der", false, "" }, { "sm2_cert.der", false, "" },
+                                { "sm2_key.der", true, "" } }),
+                     "pfx pass"),
+              "sm2_key.der", "sm2_cert.der");
+    // Two keys: the one whose id names a certificate.
+    ExpectKey(Import(BuildPfx({ { "p256_key.der", true, "a" }, { "rsa_key.der", true, "b" },
+                                { "rsa_cert.der", false, "b" } }),
+                     "pfx pass"),
+              "rsa_key.der", "rsa_cert.der");
+    // A key and a foreign certificate under the same id; no pair at all.
+    EXPECT_EQ(CL_ERR_BAD_DATA,
+              Import(BuildPfx({ { "p256_key.der", true, "x" }, { "rsa_cert.der", false, "x" } }), "pfx pass").rc);
+    EXPECT_EQ(CL_ERR_BAD_DATA,
+              Import(BuildPfx({ { "p256_key.der", true, "" }, { "rsa_cert.der", false, "" } }), "pfx pass").rc);
+    EXPECT_EQ(CL_ERR_BAD_DATA, Import(BuildPfx({ { "rsa_cert.der", false, "x" } }), "pfx pass").rc);
 }
 
 }  // namespace
