@@ -37,7 +37,7 @@ run: build
 installer: build
 	@bash scripts/installer.sh $(BUILD) "$(PACKAGE)" "$(OUT)"
 
-# make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large] [BENCH_SPLIT=1]: install
+# make bench [BENCH_RUNS=3] [BENCH_PAYLOADS=small,large[,huge]] [BENCH_SPLIT=1]: install
 # timings under Wine, and where our installer's time goes
 bench: build
 	@BENCH_RUNS=$(BENCH_RUNS) BENCH_PAYLOADS=$(BENCH_PAYLOADS) BENCH_SPLIT=$(BENCH_SPLIT) bash bench/run.sh $(BUILD)

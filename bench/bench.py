@@ -214,18 +214,24 @@ def split(args, prefix, payload_root, dest):
     return lines
 
 
+def load():
+    return ", ".join("%.1f" % v for v in os.getloadavg())
+
+
 def table(title, results):
     base = results.get("plain copy", (None,))[0]
+    nsis = results.get("NSIS, SetCompress off", (None,))[0]
     lines = [f"{title}", "",
-             "| way | median time | vs plain copy | installer size | peak memory |",
-             "|---|---:|---:|---:|---:|"]
+             "| way | median time | vs NSIS (SetCompress off) | vs plain copy | installer size | peak memory |",
+             "|---|---:|---:|---:|---:|---:|"]
     for label, (seconds, peak, size, failure) in results.items():
         size_text = f"{size / 2**20:.1f} MiB" if size is not None else "-"
         if seconds is None:
-            lines.append(f"| {label} | failed: {failure} | - | {size_text} | - |")
+            lines.append(f"| {label} | failed: {failure} | - | - | {size_text} | - |")
             continue
         ratio = f"{seconds / base:.2f}x" if base else "-"
-        lines.append(f"| {label} | {seconds:.2f} s | {ratio} | {size_text} | {peak / 1024:.0f} MiB |")
+        to_nsis = f"{seconds / nsis:.2f}x" if nsis else "-"
+        lines.append(f"| {label} | {seconds:.2f} s | {to_nsis} | {ratio} | {size_text} | {peak / 1024:.0f} MiB |")
     return "\n".join(lines)
 
 
@@ -241,8 +247,10 @@ def main():
     parser.add_argument("--split", type=int, default=1)
     args = parser.parse_args()
     prefix = Prefix(args.prefix, args.display, args.build)
+    start_load = load()
     work = os.path.join(args.build, "bench-work")
-    titles = {"small": "2,000 files of 1 to 64 KiB (%.0f MiB)", "large": "4 files of 64 MiB (%.0f MiB)"}
+    titles = {"small": "2,000 files of 1 to 64 KiB (%.0f MiB)", "large": "4 files of 64 MiB (%.0f MiB)",
+              "huge": "4 files of 256 MiB (%.0f MiB)"}
     failed = False
     out = []
     for kind in args.payloads.split(","):
@@ -273,7 +281,8 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     print()
     print(f"Install times under Wine, median of {args.runs} runs, warm file cache;"
-          " peak memory is the peak resident size of the Wine process.")
+          " peak memory is the peak resident size of the Wine process."
+          f" Machine load (1, 5, 15 minutes) at the start: {start_load}, at the end: {load()}.")
     print()
     print("\n\n".join(out))
     return 1 if failed else 0

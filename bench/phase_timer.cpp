@@ -30,9 +30,13 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 
 unsigned PeakMiB()
 {
+    /* kernel32's name for it (Windows 7 on): the program links no psapi. */
+    typedef BOOL(WINAPI * MemoryInfoFn)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+    static MemoryInfoFn info = reinterpret_cast<MemoryInfoFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "K32GetProcessMemoryInfo")));
     PROCESS_MEMORY_COUNTERS c = {};
     c.cb = sizeof(c);
-    return GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c)) ? unsigned(c.PeakWorkingSetSize >> 20) : 0;
+    return info && info(GetCurrentProcess(), &c, sizeof(c)) ? unsigned(c.PeakWorkingSetSize >> 20) : 0;
 }
 
 void Step(const char* name, bool ok)

@@ -5,6 +5,7 @@
 #   BENCH_RUNS=3 BENCH_PAYLOADS=small,large BENCH_SPLIT=1 bash bench/run.sh BUILD
 # BENCH_SPLIT=1 (the default) adds one run of the phase timer per payload:
 # where our installer's time goes. BENCH_RUNS=0 runs only that.
+# BENCH_PAYLOADS may also name huge (4 files of 256 MiB), run on request only.
 set -u
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)

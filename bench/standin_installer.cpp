@@ -10,22 +10,20 @@
 
 #include "bench/tree_copy.h"
 #include "common/base/lifecycle.h"
-#include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/temp_folder.h"
 #include "setup/package_reader.h"
 
 static uint32_t Unpack(const std::wstring& folder)
 {
-    uint8_t* payload = nullptr;
+    const uint8_t* payload = nullptr;
     uint32_t size = 0;
-    if (!LoadPackageResource(PACKAGE_RESOURCE_ID, &payload, &size))
+    if (!FindPackageResource(PACKAGE_RESOURCE_ID, &payload, &size))
         return ERROR_RESOURCE_DATA_NOT_FOUND;
     CPackageReader reader;
     PackageEntryArray entries;
     reader.SetData(payload, size);
     BOOL ok = reader.ParseFileList(entries) && reader.ExtractFiles(entries, std::wstring(), folder);
-    MemFree(&payload);
     return ok ? 0 : ERROR_INVALID_DATA;
 }
 
