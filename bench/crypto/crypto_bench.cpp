@@ -9,6 +9,7 @@
 //     --only TEXT  only the pairs whose name contains TEXT
 //     --flip PAIR  flips one byte of the library's result of PAIR before the
 //                  equality check (shows that the check stops the run)
+//   A pair may be named with '_' for ' ' (SM2_verify).
 #include <windows.h>
 
 #include <stdint.h>
@@ -43,6 +44,7 @@
 #include "common/crypto/rsa.h"
 #include "common/crypto/sig_encoding.h"
 #include "common/crypto/sm2_encryption.h"
+#include "tests/common/crypto/evp_sign.h"
 
 namespace {
 
@@ -61,19 +63,32 @@ bool g_timing = false;
     exit(2);
 }
 
-bool Selected(const std::string& pair) { return g_only.empty() || pair.find(g_only) != std::string::npos; }
+// Names compare with '_' for ' ', so that a pair can be named without quotes
+// through make's variables ("--flip SM2_verify").
+std::string Unspaced(std::string s)
+{
+    std::replace(s.begin(), s.end(), ' ', '_');
+    return s;
+}
+
+bool Named(const std::string& pair, const std::string& name) { return !name.empty() && Unspaced(pair) == Unspaced(name); }
+
+bool Selected(const std::string& pair)
+{
+    return g_only.empty() || Unspaced(pair).find(Unspaced(g_only)) != std::string::npos;
+}
 
 // The library's result as the check sees it: one byte flipped on request.
 void MaybeFlip(const std::string& pair, uint8_t* p, size_t n)
 {
-    if (n && !g_flip.empty() && pair == g_flip)
+    if (n && Named(pair, g_flip))
         p[n / 2] ^= 0x01;
 }
 
 // For a verification the library's result is its verdict: flipped on request.
 bool MaybeFlipVerdict(const std::string& pair, bool good)
 {
-    return !g_flip.empty() && pair == g_flip ? !good : good;
+    return Named(pair, g_flip) ? !good : good;
 }
 
 double Now()
@@ -359,64 +374,13 @@ void Rsa()
 
 // --- elliptic curves --------------------------------------------------------------
 
-// An OpenSSL EVP_PKEY ("SM2") of d and X || Y.
-EVP_PKEY* Sm2Pkey(const uint8_t* d, const uint8_t* xy)
-{
-    uint8_t pub[65] = {0x04};
-    memcpy(pub + 1, xy, 64);
-    BIGNUM* priv = BN_bin2bn(d, 32, nullptr);
-    OSSL_PARAM_BLD* b = OSSL_PARAM_BLD_new();
-    OSSL_PARAM_BLD_push_utf8_string(b, OSSL_PKEY_PARAM_GROUP_NAME, "SM2", 0);
-    OSSL_PARAM_BLD_push_octet_string(b, OSSL_PKEY_PARAM_PUB_KEY, pub, sizeof pub);
-    OSSL_PARAM_BLD_push_BN(b, OSSL_PKEY_PARAM_PRIV_KEY, priv);
-    OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(b);
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr);
-    EVP_PKEY* k = nullptr;
-    if (ctx && EVP_PKEY_fromdata_init(ctx) == 1)
-        EVP_PKEY_fromdata(ctx, &k, EVP_PKEY_KEYPAIR, params);
-    EVP_PKEY_CTX_free(ctx);
-    OSSL_PARAM_free(params);
-    OSSL_PARAM_BLD_free(b);
-    BN_clear_free(priv);
-    return k;
-}
-
-const char kDefaultId[] = "1234567812345678";
-
-// OpenSSL's SM2 signature with SM3 and the default id (DER); verify answers 1 good.
+// OpenSSL's SM2 with SM3 and the default id: signatures through the test
+// suite's EVP helpers, encryption on a new context per call.
 struct Sm2Evp {
     EVP_PKEY* pkey;
     EVP_MD* sm3;
-    bool Sign(const uint8_t* msg, size_t n, uint8_t* der, size_t* derLen) const
-    {
-        EVP_MD_CTX* m = EVP_MD_CTX_new();
-        EVP_PKEY_CTX* p = EVP_PKEY_CTX_new(pkey, nullptr);
-        bool ok = m && p && EVP_PKEY_CTX_set1_id(p, kDefaultId, 16) == 1;
-        if (ok) {
-            EVP_MD_CTX_set_pkey_ctx(m, p);
-            ok = EVP_DigestSignInit(m, nullptr, sm3, nullptr, pkey) == 1 &&
-                 EVP_DigestSign(m, der, derLen, msg, n) == 1;
-        }
-        EVP_MD_CTX_free(m);
-        EVP_PKEY_CTX_free(p);
-        return ok;
-    }
-    int Verify(const uint8_t* msg, size_t n, const uint8_t* der, size_t derLen) const
-    {
-        EVP_MD_CTX* m = EVP_MD_CTX_new();
-        EVP_PKEY_CTX* p = EVP_PKEY_CTX_new(pkey, nullptr);
-        int r = m && p && EVP_PKEY_CTX_set1_id(p, kDefaultId, 16) == 1 ? 1 : 0;
-        if (r) {
-            EVP_MD_CTX_set_pkey_ctx(m, p);
-            r = EVP_DigestVerifyInit(m, nullptr, sm3, nullptr, pkey) == 1
-                    ? EVP_DigestVerify(m, der, derLen, msg, n)
-                    : 0;
-        }
-        EVP_MD_CTX_free(m);
-        EVP_PKEY_CTX_free(p);
-        ERR_clear_error();
-        return r;
-    }
+    bool Sign(const Bytes& msg, Bytes* der) const { return ecc_test::EvpSign(pkey, sm3, msg, true, der); }
+    int Verify(const Bytes& msg, const Bytes& der) const { return ecc_test::EvpVerify(pkey, sm3, msg, true, der); }
     bool Crypt(bool encrypt, const uint8_t* in, size_t n, uint8_t* out, size_t* outLen) const
     {
         EVP_PKEY_CTX* c = EVP_PKEY_CTX_new(pkey, nullptr);
@@ -610,15 +574,15 @@ void Sm2(const Bytes& msg)
         key = EccNewKey(KEY_TYPE_SM2);
         if (!key || EccKeyPairGen(key, d, xy) != CL_OK || EccSetPrivate(key, d, 1) != CL_OK)
             Fail(sign, "no library key could be made");
-        o.pkey = Sm2Pkey(d, xy);
+        o.pkey = ecc_test::EvpKey(NID_sm2, Bytes(d, d + 32), Bytes(xy, xy + 64), 32);
         o.sm3 = EVP_MD_fetch(nullptr, "SM3", nullptr);
         if (!o.pkey || !o.sm3)
             Fail(sign, "no OpenSSL key could be made");
         OPENSSL_cleanse(d, sizeof d);
     }
     const uint32_t n = (uint32_t)msg.size();
-    uint8_t sig[64], der[128];
-    size_t derLen = sizeof der;
+    uint8_t sig[64];
+    Bytes der;
     auto libVerify = [&](const uint8_t* s) {
         uint8_t e[32];
         return EccDigest(key, nullptr, 1, HASH_ALG_SM3, msg.data(), n, e) == CL_OK && EccVerify(key, e, s) == CL_OK;
@@ -630,11 +594,11 @@ void Sm2(const Bytes& msg)
         Fail(sign, "EccSign failed");
     MaybeFlip(sign, sig, sizeof sig);
     Bytes ld = RawToDer(sign, sig, sizeof sig);
-    if (o.Verify(msg.data(), n, ld.data(), ld.size()) != 1)
+    if (o.Verify(msg, ld) != 1)
         Fail(sign, "OpenSSL does not verify the library's signature");
-    if (!o.Sign(msg.data(), n, der, &derLen))
+    if (!o.Sign(msg, &der))
         Fail(verify, "OpenSSL's SM2 signature failed");
-    Bytes raw = DerToRaw(verify, der, derLen);
+    Bytes raw = DerToRaw(verify, der.data(), der.size());
     if (!MaybeFlipVerdict(verify, libVerify(raw.data())))
         Fail(verify, "the library does not verify OpenSSL's signature");
     raw[40] ^= 0x02;
@@ -662,16 +626,12 @@ void Sm2(const Bytes& msg)
     }
     if (Selected(sign))
         Measure(sign, "", 0, kGoalNone, [&] { EccSign(key, HASH_ALG_SM3, msg.data(), n, sig); },
-                [&] {
-                    size_t l = sizeof der;
-                    o.Sign(msg.data(), n, der, &l);
-                });
+                [&] { o.Sign(msg, &der); });
     EccSign(key, HASH_ALG_SM3, msg.data(), n, sig);
-    derLen = sizeof der;
-    o.Sign(msg.data(), n, der, &derLen);
+    o.Sign(msg, &der);
     if (Selected(verify))
         Measure(verify, "", 0, kGoalNone, [&] { libVerify(sig); },
-                [&] { o.Verify(msg.data(), n, der, derLen); });
+                [&] { o.Verify(msg, der); });
     if (Selected(enc))
         Measure(enc, "", 0, kGoalNone,
                 [&] {
