@@ -3,6 +3,7 @@
 #include "common/base/atomics.h"
 #include "common/base/ipc_namespace.h"
 #include "common/base/os_tick.h"
+#include "common/crypto/cert_issue.h"
 #include "common/crypto/crypto_methods.h"
 #include "common/crypto/ecc_curve_table.h"
 
@@ -59,6 +60,7 @@ uint32_t LibCleanup(void)
     AtomicSubtract(&g_startCount, 1);
     if (g_startCount == 0) {
         LibCleanupBase();
+        CertIssuerReset(); /* the registered issuer's private key */
         g_curveFree();
     }
     LibUnlock();

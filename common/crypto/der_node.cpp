@@ -128,6 +128,22 @@ ClErrorCode DerAppendChild(DerNode* parent, DerNode* child)
     return CL_OK;
 }
 
+ClErrorCode DerAppendMade(DerNode* parent, ClErrorCode made, DerNode** child)
+{
+    DerNode* node;
+    ClErrorCode rc;
+    if (made != CL_OK)
+        return made;
+    if (!child)
+        return CL_ERR_INVALID_PARAM;
+    node = *child;
+    *child = NULL;
+    rc = DerAppendChild(parent, node);
+    if (rc != CL_OK)
+        DerFreeTree(node);
+    return rc;
+}
+
 /* Takes child back out of parent (the last child appended). */
 static void DetachLast(DerNode* parent, DerNode* child)
 {

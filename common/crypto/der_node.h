@@ -67,6 +67,11 @@ ClErrorCode DerNewSet(DerNode** out);
  * size. CL_ERR_INVALID_PARAM for a null or primitive parent, a child that
  * is in a tree or is the parent; CL_ERR_BAD_LENGTH past 4 GB. */
 ClErrorCode DerAppendChild(DerNode* parent, DerNode* child);
+/* Appends the node a builder has just made into *child; made is the
+ * builder's answer, returned as it is when nonzero. Otherwise *child is
+ * cleared and appended; a failed append releases it. */
+ClErrorCode DerAppendMade(DerNode* parent, ClErrorCode made, DerNode** child);
+
 /* A new constructed node of tag whose only child is *node; on success *node
  * is the new node. */
 ClErrorCode DerWrap(uint16_t tag, DerNode** node);
