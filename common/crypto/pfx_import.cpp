@@ -1,11 +1,15 @@
 #include "common/crypto/pfx_import.h"
 
 #include <string.h>
+#include <windows.h>
+#include <wincrypt.h>
 
 #include "common/base/bytes.h"
+#include "common/base/code_page.h"
 #include "common/base/file_stream.h"
 #include "common/base/memory.h"
 #include "common/crypto/algorithm_map.h"
+#include "common/crypto/capi_key_blob.h"
 #include "common/crypto/cert_parse.h"
 #include "common/crypto/der_value.h"
 #include "common/crypto/hmac.h"
@@ -376,6 +380,120 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
     return rc;
 }
 
+static volatile LONG g_capiDisabled = 0;
+
+void PfxSetCapiEnabled(int enabled)
+{
+    InterlockedExchange(&g_capiDisabled, enabled ? 0 : 1);
+}
+
+static ClErrorCode LastErrorOrFailed(void)
+{
+    DWORD e = GetLastError();
+    return e ? (ClErrorCode)e : CL_ERR_FAILED;
+}
+
+/* Deletes the key container of every certificate in the store: the import
+ * would otherwise leave the file's keys on the system. */
+static void DeleteContainers(HCERTSTORE store)
+{
+    PCCERT_CONTEXT c = nullptr;
+    while ((c = CertEnumCertificatesInStore(store, c)) != nullptr) {
+        DWORD size = 0;
+        if (!CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) || size == 0)
+            continue;
+        uint8_t* buf = nullptr;
+        if (MemAlloc(&buf, nullptr, size) != CL_OK)
+            continue;
+        if (CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, buf, &size)) {
+            const CRYPT_KEY_PROV_INFO* info = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buf);
+            HCRYPTPROV gone = 0;
+            CryptAcquireContextW(&gone, info->pwszContainerName, info->pwszProvName, info->dwProvType,
+                                 CRYPT_DELETEKEYSET | (info->dwFlags & CRYPT_MACHINE_KEYSET));
+        }
+        MemFree(&buf);
+    }
+}
+
+ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* password, KeyBlob* keyBlob,
+                          uint8_t* certOut, uint32_t* certOutSize)
+{
+    if (!pfx || !password || !keyBlob || !certOutSize)
+        return CL_ERR_INVALID_PARAM;
+    if (!pfxSize)
+        return CL_ERR_BAD_DATA;
+    wchar_t wide[256];
+    uint32_t count = 256;
+    uint8_t* copy = nullptr;
+    uint8_t* exported = nullptr;
+    DWORD exportedSize = 0;
+    HCERTSTORE store = nullptr;
+    PCCERT_CONTEXT cert = nullptr;
+    HCRYPTPROV prov = 0;
+    BOOL mustFree = FALSE;
+    HCRYPTKEY key = 0;
+    KeyBlob* read = nullptr;
+    ClErrorCode rc = StrAnsiToWide(password, wide, &count);
+    if (rc == CL_OK)
+        rc = MemAlloc(&copy, pfx, pfxSize);
+    if (rc == CL_OK) {
+        CRYPT_DATA_BLOB blob = { pfxSize, copy };
+        store = PFXImportCertStore(&blob, wide, CRYPT_EXPORTABLE);
+        if (!store)
+            rc = LastErrorOrFailed();
+    }
+    while (rc == CL_OK && (cert = CertEnumCertificatesInStore(store, cert)) != nullptr) {
+        const CERT_INFO* ci = cert->pCertInfo;
+        if (CapiNameEqual(ci->Issuer.cbData, ci->Issuer.pbData, ci->Subject.cbData, ci->Subject.pbData) == 0)
+            continue;  // self-signed: left to the own parser
+        DWORD spec = 0;
+        if (CryptAcquireCertificatePrivateKey(cert, CRYPT_ACQUIRE_COMPARE_KEY_FLAG, nullptr, &prov, &spec,
+                                              &mustFree) && prov)
+            break;
+        prov = 0;
+    }
+    if (rc == CL_OK && !cert)
+        rc = LastErrorOrFailed();
+    if (rc == CL_OK && !CryptGetUserKey(prov, AT_KEYEXCHANGE, &key) && !CryptGetUserKey(prov, AT_SIGNATURE, &key))
+        rc = LastErrorOrFailed();
+    if (rc == CL_OK && (!CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, nullptr, &exportedSize) || !exportedSize ||
+                        exportedSize > 4096))
+        rc = exportedSize > 4096 ? CL_ERR_BAD_LENGTH : LastErrorOrFailed();
+    if (rc == CL_OK)
+        rc = MemAlloc(&exported, nullptr, exportedSize);
+    if (rc == CL_OK && !CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, exported, &exportedSize))
+        rc = LastErrorOrFailed();
+    if (rc == CL_OK)
+        rc = MemAlloc(&read, nullptr, sizeof *read);
+    if (rc == CL_OK)
+        rc = KeyBlobFromCapiBlob(exported, exportedSize, read);
+    if (rc == CL_OK)
+        rc = MemCopyOut(cert->pbCertEncoded, cert->cbCertEncoded, certOut, certOutSize);
+    if (rc == CL_OK && certOut)
+        memcpy(keyBlob, read, sizeof *read);
+    if (read)
+        MemWipe(read, sizeof *read);
+    MemFree(&read);
+    if (exported)
+        MemWipe(exported, exportedSize);
+    MemFree(&exported);
+    if (key)
+        CryptDestroyKey(key);
+    if (prov && mustFree)
+        CryptReleaseContext(prov, 0);
+    if (cert)
+        CertFreeCertificateContext(cert);
+    if (store) {
+        DeleteContainers(store);
+        CertCloseStore(store, 0);
+    }
+    MemWipe(wide, sizeof wide);
+    if (copy)
+        MemWipe(copy, pfxSize);
+    MemFree(&copy);
+    return rc;
+}
+
 ClErrorCode PfxImportFile(const char* pfxPath, const char* password, KeyBlob* keyBlob, uint8_t* certOut,
                           uint32_t* certOutSize)
 {
@@ -384,8 +502,15 @@ ClErrorCode PfxImportFile(const char* pfxPath, const char* password, KeyBlob* ke
     uint8_t* data = nullptr;
     uint32_t size = 0;
     ClErrorCode rc = FileReadAll(pfxPath, &data, &size);
-    if (rc == CL_OK)
-        rc = size ? PfxImportData(data, size, password, keyBlob, certOut, certOutSize) : CL_ERR_BAD_DATA;
+    if (rc == CL_OK && !size)
+        rc = CL_ERR_BAD_DATA;
+    if (rc == CL_OK) {
+        uint32_t capiSize = *certOutSize;
+        if (g_capiDisabled || PfxImportCapi(data, size, password, keyBlob, certOut, &capiSize) != CL_OK)
+            rc = PfxImportData(data, size, password, keyBlob, certOut, certOutSize);
+        else
+            *certOutSize = capiSize;
+    }
     if (data)
         MemWipe(data, size);
     MemFree(&data);

@@ -19,8 +19,7 @@
  * algorithms not served; CL_ERR_BUFFER_TOO_SMALL under the size-query rule
  * of certOut / *certOutSize. The KeyBlob is written only when the
  * certificate is (a null certOut asks the size and leaves it); decrypted
- * bags, keys and MAC keys are wiped. The system's own import (CryptoAPI)
- * is not tried. */
+ * bags, keys and MAC keys are wiped. */
 #ifndef COMMON_CRYPTO_PFX_IMPORT_H
 #define COMMON_CRYPTO_PFX_IMPORT_H
 
@@ -30,9 +29,23 @@
 #include "common/crypto/der_node.h"
 #include "common/crypto/key_blob.h"
 
-/* The file read whole (FileReadAll), then PfxImportData. */
+/* The file read whole (FileReadAll), handed to the system first
+ * (PfxImportCapi), then to PfxImportData when the system gives no key and
+ * certificate; the own parser's error is returned when both fail. */
 ClErrorCode PfxImportFile(const char* pfxPath, const char* password, KeyBlob* keyBlob, uint8_t* certOut,
                           uint32_t* certOutSize);
+
+/* The system's import: PFXImportCertStore (CRYPT_EXPORTABLE) with the
+ * password in UTF-16, the first certificate that is not self-signed and
+ * has a private key, its key exported as a PRIVATEKEYBLOB. 0 only with a
+ * key and a certificate; otherwise the system's error (CL_ERR_FAILED when
+ * it gives none). The key containers the import made are deleted and every
+ * handle released on every path; the exported blob is wiped. */
+ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* password, KeyBlob* keyBlob,
+                          uint8_t* certOut, uint32_t* certOutSize);
+
+/* Test seam: 0 turns PfxImportFile's system path off, 1 (the default) on. */
+void PfxSetCapiEnabled(int enabled);
 
 /* The own parser over a PFX in memory. */
 ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* password, KeyBlob* keyBlob,

@@ -3,8 +3,14 @@
 // own parser to the key and certificate they were made from: default,
 // -legacy, unencrypted bags, one iteration, the empty password, a leaf
 // with its CA; RSA, P-256 and SM2 keys. A wrong password, a file without
-// MAC, every cut and bags of a key and a foreign certificate fail.
+// MAC, every cut and bags of a key and a foreign certificate fail. The
+// system's import: an RSA leaf of a CA gives the same key and leaves no
+// key container behind; EC files fall through to the own parser.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <set>
 
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -166,6 +172,68 @@ TEST_F(PfxImport, BagsPairedByIdAndKey)
     EXPECT_EQ(CL_ERR_BAD_DATA,
               Import(BuildPfx({ { "p256_key.der", true, "" }, { "rsa_cert.der", false, "" } }), "pfx pass").rc);
     EXPECT_EQ(CL_ERR_BAD_DATA, Import(BuildPfx({ { "rsa_cert.der", false, "x" } }), "pfx pass").rc);
+}
+
+std::set<std::string> Containers()
+{
+    std::set<std::string> names;
+    HCRYPTPROV prov = 0;
+    if (!CryptAcquireContextW(&prov, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        return names;
+    char name[1024];
+    DWORD flag = CRYPT_FIRST;
+    for (;;) {
+        DWORD n = sizeof name;
+        if (!CryptGetProvParam(prov, PP_ENUMCONTAINERS, (BYTE*)name, &n, flag))
+            break;
+        names.insert(name);
+        flag = CRYPT_NEXT;
+    }
+    CryptReleaseContext(prov, 0);
+    return names;
+}
+
+std::string Path(const char* name) { return std::string("T:\\tests\\data\\pfx\\") + name; }
+
+TEST_F(PfxImport, SystemPathAndFiles)
+{
+    std::set<std::string> before = Containers();
+    Bytes pfx = Fixture("chain.pfx");
+    KeyBlob k;
+    uint8_t cert[4096];
+    uint32_t size = sizeof cert;
+    ClErrorCode rc = PfxImportCapi(pfx.data(), (uint32_t)pfx.size(), "pfx pass", &k, cert, &size);
+    EXPECT_EQ(CL_OK, rc);
+    if (rc == CL_OK) {
+        Imported own = Import(pfx, "pfx pass");
+        ASSERT_EQ(CL_OK, own.rc);
+        EXPECT_EQ(0, memcmp(&own.key, &k, sizeof k));
+        EXPECT_EQ(own.cert, Bytes(cert, cert + size));
+    }
+    EXPECT_EQ(before, Containers());
+    // Self-signed and EC files give nothing there, never a success.
+    for (const char* f : { "p256_default.pfx", "rsa_default.pfx" }) {
+        Bytes b = Fixture(f);
+        size = sizeof cert;
+        EXPECT_NE(CL_OK, PfxImportCapi(b.data(), (uint32_t)b.size(), "pfx pass", &k, cert, &size)) << f;
+    }
+    Bytes ec = Fixture("p256_default.pfx");
+    size = sizeof cert;
+    EXPECT_NE(CL_OK, PfxImportCapi(ec.data(), (uint32_t)ec.size(), "wrong", &k, cert, &size));
+    EXPECT_EQ(before, Containers());
+    // The file path, with the system path and without it.
+    for (int capi : { 1, 0 }) {
+        PfxSetCapiEnabled(capi);
+        for (const char* f : { "chain.pfx", "p256_default.pfx", "sm2_legacy.pfx" }) {
+            size = sizeof cert;
+            EXPECT_EQ(CL_OK, PfxImportFile(Path(f).c_str(), "pfx pass", &k, cert, &size)) << f << capi;
+        }
+        size = sizeof cert;
+        EXPECT_EQ(CL_ERR_BAD_DATA, PfxImportFile(Path("chain.pfx").c_str(), "wrong", &k, cert, &size));
+        EXPECT_NE(CL_OK, PfxImportFile(Path("missing.pfx").c_str(), "pfx pass", &k, cert, &size));
+    }
+    PfxSetCapiEnabled(1);
+    EXPECT_EQ(before, Containers());
 }
 
 }  // namespace
