@@ -10,6 +10,7 @@
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/key_encoding.h"
 #include "common/crypto/oid.h"
+#include "common/crypto/pkcs7_encrypted.h"
 #include "common/crypto/rand_pool.h"
 #include "common/crypto/sig_encoding.h"
 
@@ -862,4 +863,18 @@ ClErrorCode Pkcs7ParseSm2Envelope(const uint8_t* der, uint32_t derSize, KeyType*
     *value = val;
     *valueSize = 32;
     return 0;
+}
+
+ClErrorCode Pkcs7DecryptData(const uint8_t* der, uint32_t derSize, const char* password, uint8_t** out,
+                             uint32_t* outSize)
+{
+    if (!der || derSize == 0 || !password || !password[0] || !out || !outSize)
+        return CL_ERR_INVALID_PARAM;
+    *out = nullptr;
+    DerNode* root = nullptr;
+    ClErrorCode r = DerParse(der, derSize, &root);
+    if (r == 0)
+        r = Pkcs7ReadEncryptedData(root, password, out, outSize);
+    DerFree(&root);
+    return r;
 }

@@ -155,4 +155,11 @@ ClErrorCode Pkcs7ParseSm2Envelope(const uint8_t* der, uint32_t derSize, KeyType*
                                   uint32_t* envelopeSize, uint8_t** publicKey, uint32_t* publicKeySize,
                                   uint8_t** value, uint32_t* valueSize);
 
+/* The plaintext of an EncryptedData ContentInfo given as DER, in a new
+ * block (Pkcs7ReadEncryptedData, pkcs7_encrypted.h); *out is cleared first.
+ * password is a non-empty NUL-terminated ANSI text. Null arguments, size 0
+ * or an empty password: CL_ERR_INVALID_PARAM. */
+ClErrorCode Pkcs7DecryptData(const uint8_t* der, uint32_t derSize, const char* password, uint8_t** out,
+                             uint32_t* outSize);
+
 #endif

@@ -3,10 +3,16 @@
 // Robustness of the PKCS#7 readers: SignedData (the host tool's messages,
 // certificates-only and SM3 ones; what is accepted has its sizes within the
 // input), data ContentInfo, wrapped keys of both forms and the SM2 key
-// envelope (the envelope never past its 512 bytes).
+// envelope (the envelope never past its 512 bytes), EncryptedData of
+// OpenSSL's PKCS#12 and PBES2 schemes (what decrypts is no longer than its
+// content).
 #include "tests/robustness/runner.h"
 
 #include <string.h>
+
+#include <openssl/objects.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
 
 #include "common/base/lifecycle.h"
 #include "common/base/memory.h"
@@ -191,6 +197,51 @@ TEST(Robustness, Pkcs7ParseSm2Envelope)
     options.der = true;
     options.randomScale = 10;
     runner.Run({Envelope()}, options);
+    LibCleanup();
+}
+
+// OpenSSL's EncryptedData of one certificate bag (one iteration: the
+// target runs the derivation for every mutant).
+Bytes EncryptedData(int pbeNid)
+{
+    const Bytes cert = Fixture(L"rsa.der");
+    const unsigned char* p = cert.data();
+    X509* x = d2i_X509(nullptr, &p, (long)cert.size());
+    STACK_OF(PKCS12_SAFEBAG)* bags = sk_PKCS12_SAFEBAG_new_null();
+    sk_PKCS12_SAFEBAG_push(bags, PKCS12_SAFEBAG_create_cert(x));
+    PKCS7* p7 = PKCS12_pack_p7encdata(pbeNid, "robust", -1, nullptr, 8, 1, bags);
+    Bytes der;
+    unsigned char* out = nullptr;
+    int n = p7 ? i2d_PKCS7(p7, &out) : 0;
+    if (n > 0)
+        der.assign(out, out + n);
+    OPENSSL_free(out);
+    PKCS7_free(p7);
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    X509_free(x);
+    return der;
+}
+
+TEST(Robustness, Pkcs7DecryptData)
+{
+    ASSERT_EQ(LibInit(), 0u);
+    std::vector<Bytes> corpus{EncryptedData(NID_pbe_WithSHA1And3_Key_TripleDES_CBC), EncryptedData(NID_aes_128_cbc)};
+    ASSERT_FALSE(corpus[0].empty());
+    ASSERT_FALSE(corpus[1].empty());
+    robust::Runner runner("pkcs7-decrypt-data", [](const uint8_t* data, size_t size) {
+        uint8_t* out = nullptr;
+        uint32_t outSize = 0;
+        if (Pkcs7DecryptData(size ? data : nullptr, (uint32_t)size, "robust", &out, &outSize) != 0) {
+            EXPECT_EQ(out, nullptr);
+            return 0;
+        }
+        EXPECT_LT(outSize, size);
+        MemFree(&out);
+        return 1;
+    });
+    robust::TargetOptions options;
+    options.der = true;
+    runner.Run(corpus, options);
     LibCleanup();
 }
 

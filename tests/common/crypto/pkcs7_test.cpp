@@ -3,7 +3,8 @@
 // SM2 signers (signatures made by OpenSSL in process) and verified by
 // OpenSSL's CMS reader, embedded and detached, then read back; messages of
 // the host openssl tool (cms -sign -noattr, crl2pkcs7 -nocrl) read whole;
-// wrapped keys opened with OpenSSL's RSA and 3DES; the SM2 envelope.
+// wrapped keys opened with OpenSSL's RSA and 3DES; the SM2 envelope;
+// OpenSSL's EncryptedData (PKCS#12 and PBES2 schemes) decrypted from DER.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -17,6 +18,8 @@
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -614,6 +617,112 @@ TEST_F(Pkcs7, Sm2Envelope)
                   0u)
             << n;
     }
+}
+
+// OpenSSL's EncryptedData over one certificate bag, and that bag list's DER.
+Bytes OpensslEncryptedData(int pbeNid, const char* password, const Bytes& cert, Bytes* plain)
+{
+    const unsigned char* p = cert.data();
+    X509* x = d2i_X509(nullptr, &p, (long)cert.size());
+    STACK_OF(PKCS12_SAFEBAG)* bags = sk_PKCS12_SAFEBAG_new_null();
+    sk_PKCS12_SAFEBAG_push(bags, PKCS12_SAFEBAG_create_cert(x));
+    PKCS7* p7 = PKCS12_pack_p7encdata(pbeNid, password, -1, nullptr, 8, 2048, bags);
+    Bytes der;
+    unsigned char* out = nullptr;
+    int n = p7 ? i2d_PKCS7(p7, &out) : 0;
+    if (n > 0)
+        der.assign(out, out + n);
+    OPENSSL_free(out);
+    out = nullptr;
+    n = ASN1_item_i2d((ASN1_VALUE*)bags, &out, ASN1_ITEM_rptr(PKCS12_SAFEBAGS));
+    if (n > 0)
+        plain->assign(out, out + n);
+    OPENSSL_free(out);
+    PKCS7_free(p7);
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    X509_free(x);
+    return der;
+}
+
+TEST_F(Pkcs7, EncryptedDataOfOpenssl)
+{
+    const Bytes cert = Read("rsa.der");
+    struct Scheme {
+        int nid;
+        const char* name;
+    } const schemes[] = {
+        {NID_pbe_WithSHA1And3_Key_TripleDES_CBC, "pbeWithSHA1And3-KeyTripleDES-CBC"},
+        {NID_pbe_WithSHA1And2_Key_TripleDES_CBC, "pbeWithSHA1And2-KeyTripleDES-CBC"},
+        {NID_aes_256_cbc, "PBES2 AES-256-CBC"},
+        {NID_aes_128_cbc, "PBES2 AES-128-CBC"},
+        {NID_des_ede3_cbc, "PBES2 3DES-CBC"},
+    };
+    for (const Scheme& s : schemes) {
+        SCOPED_TRACE(s.name);
+        Bytes plain;
+        const Bytes der = OpensslEncryptedData(s.nid, "p7 pass", cert, &plain);
+        ASSERT_FALSE(der.empty());
+        ASSERT_FALSE(plain.empty());
+        Pkcs7ContentType type = 0;
+        EXPECT_EQ(Pkcs7GetContentType(der.data(), (uint32_t)der.size(), &type), 0u);
+        EXPECT_EQ(type, PKCS7_ENCRYPTED_DATA);
+        uint8_t* out = reinterpret_cast<uint8_t*>(1);
+        uint32_t size = 0;
+        ASSERT_EQ(Pkcs7DecryptData(der.data(), (uint32_t)der.size(), "p7 pass", &out, &size), 0u);
+        EXPECT_EQ(Take(out, size), plain);
+        // A wrong password fails the padding (or the structure) and hands
+        // nothing out.
+        out = reinterpret_cast<uint8_t*>(1);
+        EXPECT_NE(Pkcs7DecryptData(der.data(), (uint32_t)der.size(), "p7 pasS", &out, &size), 0u);
+        EXPECT_EQ(out, nullptr);
+        // Content cut by one block: the padding no longer checks out or the
+        // DER is refused.
+        EXPECT_NE(Pkcs7DecryptData(der.data(), (uint32_t)der.size() - 8, "p7 pass", &out, &size), 0u);
+    }
+    uint8_t* out = nullptr;
+    uint32_t size = 0;
+    const Bytes data = {0x30, 0x12, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01,
+                        0x07, 0x01, 0xA0, 0x05, 0x04, 0x03, 0x61, 0x62, 0x63};
+    EXPECT_EQ(Pkcs7DecryptData(data.data(), (uint32_t)data.size(), "x", &out, &size), CL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pkcs7DecryptData(data.data(), (uint32_t)data.size(), "", &out, &size), CL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pkcs7DecryptData(data.data(), 0, "x", &out, &size), CL_ERR_INVALID_PARAM);
+}
+
+// Node lengths from the children up, after a content was shortened.
+void Relength(DerNode* node)
+{
+    for (; node; node = node->parent) {
+        uint32_t sum = 0;
+        for (DerNode* c = node->firstChild; c; c = c->next)
+            sum += c->headerSize + c->length;
+        node->length = sum;
+        DerUpdateHeaderSize(node);
+    }
+}
+
+// An EncryptedData whose PBES2 AES-128-CBC IV is 8 bytes is refused
+// before anything is decrypted or unpadded.
+TEST_F(Pkcs7, CbcNeedsABlockOfIv)
+{
+    Bytes plain;
+    const Bytes der = OpensslEncryptedData(NID_aes_128_cbc, "p7 pass", Read("rsa.der"), &plain);
+    DerNode* tree = nullptr;
+    ASSERT_EQ(DerParse(der.data(), (uint32_t)der.size(), &tree), 0u);
+    // ContentInfo [0] EncryptedData EncryptedContentInfo algorithm
+    DerNode* alg = DerChildAt(DerChildAt(DerChildAt(DerChildAt(tree, 1), 0), 1), 1);
+    DerNode* scheme = DerChildAt(DerChildAt(alg, 1), 1);
+    DerNode* iv = DerChildAt(scheme, 1);
+    ASSERT_TRUE(iv && iv->tag == 0x04 && iv->length == 16);
+    iv->length = 8;
+    Relength(scheme);
+    uint32_t size = 0;
+    ASSERT_EQ(DerEncode(tree, nullptr, &size), 0u);
+    Bytes shortIv(size);
+    ASSERT_EQ(DerEncode(tree, shortIv.data(), &size), 0u);
+    DerFree(&tree);
+    uint8_t* out = reinterpret_cast<uint8_t*>(1);
+    EXPECT_NE(Pkcs7DecryptData(shortIv.data(), size, "p7 pass", &out, &size), 0u);
+    EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace
