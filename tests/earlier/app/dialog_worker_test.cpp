@@ -3,8 +3,10 @@
 // nothing; the run stops before its next action and the dialog ends
 // through the worker's cancelled path. No per-user settings folder is
 // looked at.
-// test-prefixes: win64 win32
+// test-prefixes: private64 private32
 // test-depends: fixture_child
+// (Prefixes of its own: the newer worker test removes a KRVA(T6) folder
+// holding its ini file from the shared prefix's per-user folder.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
