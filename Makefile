@@ -10,7 +10,7 @@ BENCH_SPLIT ?= 1
 
 export DEPS_CACHE
 
-.PHONY: all deps build test run installer bench bench-crypto robustness clean
+.PHONY: all deps build test run run-earlier installer bench bench-crypto robustness clean
 
 all: build
 
@@ -32,6 +32,10 @@ test: build
 
 run: build
 	@ORIG_DISPLAY=$(DISPLAY) bash scripts/run.sh $(BUILD)
+
+# The earlier installer (KRVA_Install_Package.exe) with its own package.
+run-earlier: build
+	@ORIG_DISPLAY=$(DISPLAY) bash scripts/run-earlier.sh $(BUILD)
 
 # make installer PACKAGE=<folder> OUT=<file.exe>
 installer: build

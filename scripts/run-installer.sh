@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# make run: the installer with its sample package, under Wine, in a prefix of
-# its own (build/run-prefix, made fresh each time). On the user's display when
-# there is one (the dialog waits for the Install button), else on a virtual
+# make run, make run-earlier: an installer with its package, under Wine, in a
+# prefix of its own (made fresh each time). On the user's display when there
+# is one (the dialog waits for the Install button), else on a virtual
 # display, silently. Then it reports what the installation left behind.
+#   run-installer.sh BUILD EXE [--files FOLDER]... [--key KEY]... [--links WORD]
+# FOLDER: below C:\ (forward slashes), every file under it is listed;
+# KEY: a registry key listed with its values; WORD: links whose path holds it.
 set -u
 BUILD=$(cd "$1" && pwd); EXE=$2
+shift 2
+FOLDERS=(); KEYS=(); LINKS=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --files) FOLDERS+=("$2"); shift 2 ;;
+    --key)   KEYS+=("$2"); shift 2 ;;
+    --links) LINKS=$2; shift 2 ;;
+    *) echo "run-installer.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
 STATE=$BUILD/run-state
 export DEPS_CACHE=${DEPS_CACHE:-/var/cache/qvsetup-deps}
 W="$(dirname "$0")/winetest.sh"
@@ -27,14 +40,15 @@ rc=$?
 echo "The installer ended with exit code $rc."
 echo
 echo "== Installed files"
-( cd "$PFX/drive_c" && find "Program Files (x86)/Tamsin" "Program Files/Tamsin" -type f 2>/dev/null | sed 's/^/  C:\\/' )
+for f in "${FOLDERS[@]}"; do
+  ( cd "$PFX/drive_c" && find "$f" -type f 2>/dev/null | tr / '\\' | sed 's/^/  C:\\/' )
+done
 echo "== Registry"
-for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\{5B2E7A14-3C9D-4F61-8E20-A7D1C0F3B964}' \
-           'HKLM\Software\Tamsin\SecurityKey' 'HKCR\CLSID\{9D4C2B71-6E3A-4F0B-9C15-2A7E8B0D4F36}\InprocServer32'; do
+for key in "${KEYS[@]}"; do
   wine reg query "$key" /s 2>/dev/null | tr -d '\r' | sed '/^$/d; s/^/  /' || true
 done
 echo "== Shortcuts"
-( cd "$PFX/drive_c" && find . -iname '*.lnk' -path '*Tamsin*' 2>/dev/null | sed 's/^\./  C:/' )
+( cd "$PFX/drive_c" && [ -n "$LINKS" ] && find . -iname '*.lnk' -path "*$LINKS*" 2>/dev/null | sed 's/^\./  C:/' )
 echo "== Certificates (Root store)"
 wine reg query 'HKLM\Software\Microsoft\SystemCertificates\Root\Certificates' 2>/dev/null | tr -d '\r' | grep -c Certificates\\\\ | sed 's/^/  certificates in the store: /'
 echo "== Scheduled tasks"
