@@ -1,6 +1,6 @@
 /* Certificates in the system's certificate stores: a DER certificate added
  * (optionally linked to a provider's key container), and the certificates
- * linked to a key removed by key type, key specification, provider and
+ * linked to a key removed by key type, key spec (dwKeySpec), provider and
  * container.
  *
  * Store names are compared without regard to case: null, empty or "MY" is
@@ -22,7 +22,7 @@
 /* Key-type mask of RemoveCertsFromStore. */
 #define CERT_MATCH_RSA 1u
 #define CERT_MATCH_SM2 2u
-/* Key-specification mask of RemoveCertsFromStore. */
+/* Key-spec mask of RemoveCertsFromStore (the link's dwKeySpec). */
 #define CERT_MATCH_KEYEXCHANGE 1u
 #define CERT_MATCH_SIGNATURE 2u
 
