@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <openssl/bn.h>
+
 #include "common/base/bytes.h"
 #include "common/base/code_page.h"
 #include "common/base/file_stream.h"
@@ -282,21 +284,24 @@ static int SamePublicKey(const KeyBlob* key, const KeyBlob* pub)
  * certificate that the id names carries another public key. */
 static int PairKey(const PfxBags* bags, const PfxKey* key)
 {
-    static CertInfo info;
+    CertInfo* info = nullptr;  // too large for the stack; one per call keeps imports thread-safe
+    if (MemAlloc(&info, nullptr, sizeof *info) != CL_OK)
+        return -1;
     int found = -1;
     for (uint32_t i = 0; i < bags->certCount && found == -1; ++i) {
         const PfxCert* c = &bags->certs[i];
         int byId = key->idSize && c->idSize == key->idSize && memcmp(c->id, key->id, key->idSize) == 0;
         if (key->idSize && !byId)
             continue;
-        memset(&info, 0, sizeof info);
-        info.level = CERT_PARSE_BASIC;
-        int same = CertParse(c->der, c->size, nullptr, 1, &info) == CL_OK && SamePublicKey(&key->key, &info.publicKey);
+        memset(info, 0, sizeof *info);
+        info->level = CERT_PARSE_BASIC;
+        int same = CertParse(c->der, c->size, nullptr, 1, info) == CL_OK && SamePublicKey(&key->key, &info->publicKey);
         if (byId)
             found = same ? (int)i : -2;
         else if (same)
             found = (int)i;
     }
+    MemFree(&info);
     return found;
 }
 
@@ -415,6 +420,45 @@ static void DeleteContainers(HCERTSTORE store)
     }
 }
 
+/* A system may export an RSA key whose parts do not belong together (one
+ * seen: a shorter-than-full CRT part or d exported as zeros). Such a key must
+ * never be reported as imported: n = p q, e d = 1 mod p - 1 and mod q - 1,
+ * dP and dQ the reductions of d, and qInv q = 1 mod p. */
+static int RsaPartsConsistent(const KeyBlob* key)
+{
+    if (key->keyType != KEY_TYPE_RSA)
+        return 1;
+    const KeyBlobRsa* r = &key->rsa;
+    uint32_t len = key->keyLength, half = len / 2;
+    if (len < 2 || len > KEY_BLOB_RSA_MAX || r->exponentLength < 1 || r->exponentLength > 4)
+        return 0;
+    BN_CTX* ctx = BN_CTX_secure_new();
+    if (!ctx)
+        return 0;
+    BN_CTX_start(ctx);
+    BIGNUM* v[12];
+    int ok = 1;
+    for (int i = 0; i < 12; ++i)
+        ok = ok && (v[i] = BN_CTX_get(ctx)) != nullptr;
+    if (ok) {
+        BIGNUM *n = v[0], *e = v[1], *d = v[2], *p = v[3], *q = v[4], *dp = v[5], *dq = v[6], *qi = v[7];
+        BIGNUM *p1 = v[8], *q1 = v[9], *t = v[10], *u = v[11];
+        ok = BN_bin2bn(r->n, (int)len, n) && BN_bin2bn(r->e, (int)r->exponentLength, e) &&
+             BN_bin2bn(r->d, (int)len, d) && BN_bin2bn(r->p, (int)half, p) && BN_bin2bn(r->q, (int)half, q) &&
+             BN_bin2bn(r->dP, (int)half, dp) && BN_bin2bn(r->dQ, (int)half, dq) &&
+             BN_bin2bn(r->qInv, (int)half, qi);
+        BN_set_flags(d, BN_FLG_CONSTTIME);
+        ok = ok && !BN_is_zero(p) && !BN_is_zero(q) && !BN_is_zero(d) && BN_mul(t, p, q, ctx) && !BN_cmp(t, n) &&
+             BN_sub(p1, p, BN_value_one()) && BN_sub(q1, q, BN_value_one()) &&
+             BN_mod(t, d, p1, ctx) && !BN_cmp(t, dp) && BN_mod(t, d, q1, ctx) && !BN_cmp(t, dq) &&
+             BN_mod_mul(t, e, dp, p1, ctx) && BN_is_one(t) && BN_mod_mul(t, e, dq, q1, ctx) && BN_is_one(t) &&
+             BN_mod_mul(u, qi, q, p, ctx) && BN_is_one(u);
+    }
+    BN_CTX_end(ctx);
+    BN_CTX_free(ctx);  // clears every value of its pool
+    return ok;
+}
+
 ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* password, KeyBlob* keyBlob,
                           uint8_t* certOut, uint32_t* certOutSize)
 {
@@ -467,6 +511,8 @@ ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* pass
         rc = MemAlloc(&read, nullptr, sizeof *read);
     if (rc == CL_OK)
         rc = KeyBlobFromCapiBlob(exported, exportedSize, read);
+    if (rc == CL_OK && !RsaPartsConsistent(read))
+        rc = CL_ERR_BAD_DATA;
     if (rc == CL_OK)
         rc = MemCopyOut(cert->pbCertEncoded, cert->cbCertEncoded, certOut, certOutSize);
     if (rc == CL_OK && certOut)

@@ -236,4 +236,25 @@ TEST_F(PfxImport, SystemPathAndFiles)
     EXPECT_EQ(before, Containers());
 }
 
+// A leaf whose d or a CRT part is shorter than its field: the system's
+// export is either that key or refused (Wine gives zeros for some parts),
+// and the file path still gives the key the file holds.
+TEST_F(PfxImport, SystemExportOfShortPartsNeverWrong)
+{
+    Bytes pfx = Fixture("chain_short.pfx");
+    Imported own = Import(pfx, "pfx pass");
+    ASSERT_EQ(CL_OK, own.rc);
+    ExpectKey(own, "chain_short_key.der", "chain_short_leaf.der");
+    KeyBlob k;
+    uint8_t cert[4096];
+    uint32_t size = sizeof cert;
+    if (PfxImportCapi(pfx.data(), (uint32_t)pfx.size(), "pfx pass", &k, cert, &size) == CL_OK) {
+        EXPECT_EQ(0, memcmp(&own.key, &k, sizeof k));
+    }
+    size = sizeof cert;
+    ASSERT_EQ(CL_OK, PfxImportFile(Path("chain_short.pfx").c_str(), "pfx pass", &k, cert, &size));
+    EXPECT_EQ(0, memcmp(&own.key, &k, sizeof k));
+    EXPECT_EQ(own.cert, Bytes(cert, cert + size));
+}
+
 }  // namespace

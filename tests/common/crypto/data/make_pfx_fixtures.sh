@@ -4,12 +4,41 @@
 # and <k>_cert.der (self-signed), and <k>_<form>.pfx under the password
 # "pfx pass": default, legacy, plain (-keypbe NONE -certpbe NONE), iter1,
 # empty (password ""), nomac. chain.pfx: an RSA leaf with its CA
-# (chain_key.der, chain_leaf.der).
+# (chain_key.der, chain_leaf.der), the leaf's d and CRT parts full length;
+# chain_short.pfx (chain_short_key.der, chain_short_leaf.der): the same with a leaf whose d or a
+# CRT part is shorter than its field, which some systems export wrongly.
 set -e
 out=$1
 mkdir -p "$out"
 cd "$out"
 pw="pass:pfx pass"
+
+# "full" when the 1024-bit key's d is 128 bytes and p, q, dP, dQ, qInv are
+# 64 bytes each, else "short".
+parts() {
+    openssl rsa -in "$1" -text -noout 2>/dev/null | awk '
+        /^[a-zA-Z]/ { name = $1; next }
+        { gsub(/[ :]/, ""); if (!(name in len)) { top[name] = substr($0, 1, 2) }; len[name] += length($0) / 2 }
+        END {
+            n = split("privateExponent: prime1: prime2: exponent1: exponent2: coefficient:", f, " ")
+            for (i = 1; i <= n; ++i) {
+                l = len[f[i]] - (top[f[i]] == "00")
+                if (l != (i == 1 ? 128 : 64)) { print "short"; exit }
+            }
+            print "full"
+        }'
+}
+
+# A 1024-bit RSA key into $2 whose parts() is $1.
+leaf_key() {
+    i=0
+    while :; do
+        openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$2" 2>/dev/null
+        [ "$(parts "$2")" = "$1" ] && return 0
+        i=$((i + 1))
+        [ $i -lt 5000 ] || { echo "no $1 key after $i tries" >&2; exit 1; }
+    done
+}
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out rsa.pem 2>/dev/null
 openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out p256.pem 2>/dev/null
 openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:SM2 -out sm2.pem 2>/dev/null
@@ -26,12 +55,15 @@ for k in rsa p256 sm2; do
 done
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out ca.pem 2>/dev/null
 openssl req -new -x509 -key ca.pem -subj "/CN=pfx ca" -days 3650 -out ca.crt 2>/dev/null
-openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out leaf.pem 2>/dev/null
-openssl req -new -key leaf.pem -subj "/CN=pfx leaf" -out leaf.csr 2>/dev/null
 printf 'basicConstraints=CA:FALSE\n' > leaf.ext  # extensions make it a v3 certificate
-openssl x509 -req -in leaf.csr -CA ca.crt -CAkey ca.pem -CAcreateserial -days 3650 -extfile leaf.ext \
-    -out leaf.crt 2>/dev/null
-openssl pkcs8 -topk8 -nocrypt -in leaf.pem -outform DER -out chain_key.der
-openssl x509 -in leaf.crt -outform DER -out chain_leaf.der
-openssl pkcs12 -export -inkey leaf.pem -in leaf.crt -certfile ca.crt -passout "$pw" -out chain.pfx
+for form in full short; do
+    name=chain; [ $form = full ] || name=chain_short
+    leaf_key $form leaf.pem
+    openssl req -new -key leaf.pem -subj "/CN=pfx leaf" -out leaf.csr 2>/dev/null
+    openssl x509 -req -in leaf.csr -CA ca.crt -CAkey ca.pem -CAcreateserial -days 3650 -extfile leaf.ext \
+        -out leaf.crt 2>/dev/null
+    openssl pkcs8 -topk8 -nocrypt -in leaf.pem -outform DER -out ${name}_key.der
+    openssl x509 -in leaf.crt -outform DER -out ${name}_leaf.der
+    openssl pkcs12 -export -inkey leaf.pem -in leaf.crt -certfile ca.crt -passout "$pw" -out $name.pfx
+done
 rm -f *.pem *.crt *.csr *.srl *.ext
