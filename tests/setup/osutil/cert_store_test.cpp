@@ -182,7 +182,9 @@ TEST(CertStore, FailedDeletionsEndTheWalk)
     calls.deleteCertificate = FailEveryDelete;
     SetCertStoreCalls(&calls);
     g_deleteCalls = 0;
-    EXPECT_EQ(RemoveCertsFromStore(CERT_MATCH_RSA, CERT_MATCH_KEYEXCHANGE, nullptr, nullptr, store.c_str()),
+    // Both specs: which match the first walk kept depends on the store's order.
+    EXPECT_EQ(RemoveCertsFromStore(CERT_MATCH_RSA, CERT_MATCH_KEYEXCHANGE | CERT_MATCH_SIGNATURE, nullptr, nullptr,
+                                   store.c_str()),
               CL_ERR_FAILED);
     EXPECT_LE(g_deleteCalls, 2);
     SetCertStoreCalls(nullptr);
