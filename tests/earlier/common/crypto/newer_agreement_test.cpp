@@ -17,7 +17,7 @@
 #include "common/crypto/hash_object.h"
 #include "common/crypto/hmac.h"
 #include "earlier_crypto_support.h"
-#include "tests/fixtures/fixture_support.h"
+#include "newer_oracle_client.h"
 
 using namespace earlier_test;
 
@@ -43,46 +43,6 @@ std::string X(uint32_t v)
     char s[16];
     snprintf(s, sizeof s, "%x", (unsigned)v);
     return s;
-}
-
-/* Runs the oracle over the requests; its answers, one a request. */
-std::vector<std::string> AskNewer(const std::vector<std::string>& requests)
-{
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
-    std::string stem = std::string(tmp) + "newer_oracle_" + std::to_string(GetCurrentProcessId());
-    std::string req = stem + ".req", ans = stem + ".ans";
-    FILE* f = fopen(req.c_str(), "wb");
-    for (const auto& r : requests)
-        fprintf(f, "%s\n", r.c_str());
-    fclose(f);
-    PROCESS_INFORMATION pi = {};
-    std::wstring args(std::wstring(L"\"") + std::wstring(req.begin(), req.end()) + L"\" \"" +
-                      std::wstring(ans.begin(), ans.end()) + L"\"");
-    std::vector<std::string> answers;
-    if (!fixture::Start(fixture::Path(L"newer_crypto_oracle.exe"), args, &pi))
-        return answers;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0u);
-    f = fopen(ans.c_str(), "rb");
-    if (f) {
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        fclose(f);
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line))
-            answers.push_back(line);
-    }
-    DeleteFileA(req.c_str());
-    DeleteFileA(ans.c_str());
-    return answers;
 }
 
 struct Hash {

@@ -5,6 +5,8 @@
  *   M id key iv data           -> 4-byte MAC
  *   X id message               -> "state count" after the message
  *   I id state count rest      -> digest of the imported state fed rest
+ *   S 0 der                    -> "keyType hash content certs count signature"
+ *                                 of Pkcs7ParseSignedData (hash "sm3" for SM3)
  * ids and counts in hex, values hex ("-" for empty / no IV); a failure
  * answers "ERR code". Usage: newer_crypto_oracle request answer */
 #include <stdio.h>
@@ -19,6 +21,7 @@
 #include "common/crypto/hash.h"
 #include "common/crypto/hash_object.h"
 #include "common/crypto/hmac.h"
+#include "common/crypto/pkcs7.h"
 #include "tests/earlier/common/crypto/earlier_crypto_support.h"
 
 using namespace earlier_test;
@@ -38,8 +41,32 @@ const uint8_t* Ptr(const Bytes& b)
     return b.empty() ? &kNothing : b.data();
 }
 
+/* A SignedData as the newer library reads it. */
+std::string SignedData(const Bytes& der)
+{
+    uint32_t contentSize = 0, certsSize = 0, count = 0, sigSize = 0;
+    KeyType keyType = 0;
+    HashId hash = 0;
+    ClErrorCode rc = Pkcs7ParseSignedData(der.data(), (uint32_t)der.size(), nullptr, &contentSize, nullptr,
+                                          &certsSize, nullptr, nullptr, nullptr, nullptr, &sigSize);
+    Bytes content(contentSize + 1), certs(certsSize + 1), sig(sigSize + 1);
+    if (rc == 0)
+        rc = Pkcs7ParseSignedData(der.data(), (uint32_t)der.size(), content.data(), &contentSize, certs.data(),
+                                  &certsSize, &count, &keyType, &hash, sig.data(), &sigSize);
+    if (rc)
+        return Err(rc);
+    char head[64];
+    snprintf(head, sizeof head, "%x %s ", (unsigned)keyType, hash == HASH_ALG_SM3 ? "sm3" : std::to_string(hash).c_str());
+    char n[16];
+    snprintf(n, sizeof n, " %x ", (unsigned)count);
+    return head + ToHex(content.data(), contentSize) + " " + ToHex(certs.data(), certsSize) + n +
+           ToHex(sig.data(), sigSize);
+}
+
 std::string Answer(const std::vector<std::string>& w)
 {
+    if (w[0] == "S" && w.size() == 3)
+        return SignedData(Hex(w[2]));
     uint32_t id = (uint32_t)strtoul(w[1].c_str(), nullptr, 16);
     uint8_t out[512];
     uint32_t n = sizeof out;
