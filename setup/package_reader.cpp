@@ -265,8 +265,16 @@ BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstri
         return FALSE;
     if (!AcceptRange(entry.m_offset, entry.m_size, 0, m_size))
         return FALSE;
-    HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new name first: replacing truncates, and a truncated file's data is
+    // sent to the disk when it is closed on some file systems (ext4 under
+    // Wine), which makes deleting the package folder later wait on the disk
+    // for every file. An existing file (a package folder used again) is
+    // replaced as before.
+    HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+        f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return FALSE;
     const uint8_t* p = m_data + entry.m_offset;

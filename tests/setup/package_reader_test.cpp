@@ -431,3 +431,20 @@ TEST_F(PackageReaderMany, ADestinationFileHeldOpenFailsTheExtraction)
     EXPECT_LT(m_many.Whole(dest), 300);
     DeleteDirTree(dest.c_str(), nullptr);
 }
+
+TEST_F(PackageReaderMany, AFolderUsedAgainHasItsOldFilesReplacedWhole)
+{
+    std::wstring dest = TempDir(L"manyagain");
+    ASSERT_TRUE(m_reader.ExtractFiles(m_entries, L"", dest));
+    // An old file longer than the new one: nothing of its tail may stay.
+    std::wstring old = dest + L"d03\\f100.bin";
+    HANDLE h = CreateFileW(old.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    Bytes junk(50000, 0xEE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr));
+    CloseHandle(h);
+    EXPECT_TRUE(m_reader.ExtractFiles(m_entries, L"", dest));
+    EXPECT_EQ(m_many.Whole(dest), 300);
+    DeleteDirTree(dest.c_str(), nullptr);
+}
