@@ -166,7 +166,11 @@ TEST_F(ExitCode, UninstallingRemovesTheRegistrationsInBothViews)
     EXPECT_TRUE(ServerKey(L"qvexitreg32", KEY_WOW64_32KEY));
     EXPECT_EQ(ServerKey(L"qvexitreg64", KEY_WOW64_64KEY), wow != FALSE);  // os64: 64-bit Windows only
 
-    InstallerProcess setup(Exe(L"register"), L"/UNINSTALL");
+    // An uninstalling run deletes its own program: run a copy, so that the
+    // built program stays for the next run of this test.
+    const std::wstring copy = std::wstring(kWork) + L"\\QvExit_register_uninstall.exe";
+    ASSERT_TRUE(CopyFileW(Exe(L"register").c_str(), copy.c_str(), FALSE));
+    InstallerProcess setup(copy, L"/UNINSTALL");
     HWND dialog = DialogOf(setup);
     ASSERT_TRUE(dialog);
     PostMessageW(GetDlgItem(dialog, IDC_BTN_UNINSTALL), BM_CLICK, 0, 0);
