@@ -1,4 +1,5 @@
-/* Runs newer_crypto_oracle.exe (a child linked with the newer library) over
+/* Runs an oracle program (newer_crypto_oracle.exe, newer_sm2_oracle.exe: a
+ * child linked with the newer library) over
  * request lines and collects its answers, for the earlier library's tests.
  * Header only; the test names newer_crypto_oracle under test-depends. */
 #ifndef TESTS_EARLIER_COMMON_CRYPTO_NEWER_ORACLE_CLIENT_H
@@ -18,8 +19,10 @@
 
 namespace earlier_test {
 
-/* Runs the oracle over the requests; its answers, one a request. */
-inline std::vector<std::string> AskNewer(const std::vector<std::string>& requests)
+/* Runs the oracle program (a fixture) over the requests; its answers, one
+ * a request. */
+inline std::vector<std::string> AskOracle(const wchar_t* program,
+                                          const std::vector<std::string>& requests)
 {
     char tmp[MAX_PATH];
     GetTempPathA(MAX_PATH, tmp);
@@ -33,7 +36,7 @@ inline std::vector<std::string> AskNewer(const std::vector<std::string>& request
     std::wstring args(std::wstring(L"\"") + std::wstring(req.begin(), req.end()) + L"\" \"" +
                       std::wstring(ans.begin(), ans.end()) + L"\"");
     std::vector<std::string> answers;
-    if (!fixture::Start(fixture::Path(L"newer_crypto_oracle.exe"), args, &pi))
+    if (!fixture::Start(fixture::Path(program), args, &pi))
         return answers;
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 1;
@@ -56,6 +59,11 @@ inline std::vector<std::string> AskNewer(const std::vector<std::string>& request
     DeleteFileA(req.c_str());
     DeleteFileA(ans.c_str());
     return answers;
+}
+
+inline std::vector<std::string> AskNewer(const std::vector<std::string>& requests)
+{
+    return AskOracle(L"newer_crypto_oracle.exe", requests);
 }
 
 }  // namespace earlier_test
