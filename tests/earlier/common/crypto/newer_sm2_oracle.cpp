@@ -23,6 +23,7 @@
 #include "common/crypto/sm2_raw.h"
 #include "common/crypto/sm2_signature.h"
 #include "tests/earlier/common/crypto/earlier_crypto_support.h"
+#include "tests/earlier/common/crypto/oracle_loop.h"
 
 using namespace earlier_test;
 
@@ -127,31 +128,8 @@ std::string Answer(const std::vector<std::string>& w)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return 2;
-    FILE* in = fopen(argv[1], "rb");
-    FILE* out = fopen(argv[2], "wb");
-    if (!in || !out)
-        return 3;
     LibInit();
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
-        text.append(buf, got);
-    fclose(in);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string s;
-        while (words >> s)
-            w.push_back(s == "-" ? "" : s);
-        if (!w.empty())
-            fprintf(out, "%s\n", Answer(w).c_str());
-    }
-    fclose(out);
+    const int rc = OracleMain(argc, argv, Answer);
     LibCleanup();
-    return 0;
+    return rc;
 }

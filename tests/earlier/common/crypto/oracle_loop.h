@@ -1,0 +1,50 @@
+/* The request loop of the newer-library oracle programs: reads the request
+ * file, splits each line into words ("-" becomes an empty word), and writes
+ * one answer line a request. Header only. */
+#ifndef TESTS_EARLIER_COMMON_CRYPTO_ORACLE_LOOP_H
+#define TESTS_EARLIER_COMMON_CRYPTO_ORACLE_LOOP_H
+
+#include <stdio.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace earlier_test {
+
+typedef std::string (*OracleAnswer)(const std::vector<std::string>& words);
+
+/* Usage: program request answer. 0, or 2 for bad arguments, 3 for files
+ * that cannot be opened. */
+inline int OracleMain(int argc, char** argv, OracleAnswer answer)
+{
+    if (argc != 3)
+        return 2;
+    FILE* in = fopen(argv[1], "rb");
+    FILE* out = fopen(argv[2], "wb");
+    if (!in || !out)
+        return 3;
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
+        text.append(buf, got);
+    fclose(in);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        std::string s;
+        while (words >> s)
+            w.push_back(s == "-" ? "" : s);
+        if (!w.empty())
+            fprintf(out, "%s\n", answer(w).c_str());
+    }
+    fclose(out);
+    return 0;
+}
+
+}  // namespace earlier_test
+
+#endif
