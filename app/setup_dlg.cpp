@@ -126,7 +126,11 @@ BOOL CSetupDlg::OnInitDialog()
     }
 
     bool install = InstallMode();
-    if (install && controller->IsSilent()) {
+    /* A silent uninstallation starts at once too: the installed uninstaller
+     * starts its copy hidden, so a dialog waiting for its button would wait
+     * unseen for ever with nothing removed. */
+    bool startsAtOnce = install || controller->GetMode() == SETUP_MODE_UNINSTALL;
+    if (startsAtOnce && controller->IsSilent()) {
         m_silent = true;
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
         ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);

@@ -48,7 +48,7 @@ private:
     void EnableControl(int id, BOOL enable);
 
     HICON m_hIcon;
-    bool m_silent;  /* a silent installation: the dialog is never shown */
+    bool m_silent;  /* a silent installation or uninstallation: the dialog is never shown */
     CProgressCtrl m_progress;
     CPicturePainter m_painter;
 };

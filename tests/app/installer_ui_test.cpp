@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/installer_process.h"
+#include "tests/app/ui_driving.h"
 #include "tests/app/ui_shot.h"
 
 #include <string>
 #include <vector>
 
 namespace {
+using namespace ui_driving;
 
 const wchar_t kWork[] = L"C:\\qv_app_ui";
 const wchar_t kStarted[] = L"C:\\qv_app_ui\\started.txt";
@@ -26,108 +27,14 @@ const wchar_t kInstallTitle[] = L"Qv UI Test Setup";
 const wchar_t kRemovalTitle[] = L"Qv UI Test Removal";
 const wchar_t kProductKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{A7C3E9B2-0F4D-4C61-9B8E-3D2F1A6C5E70}";
-const DWORD kWaitMs = 60000;  // upper bound for anything to appear; never a measurement
 
-bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
-void Touch(const wchar_t* path)
-{
-    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
-}
-
-std::wstring ReadText(const wchar_t* path)
-{
-    std::wstring out;
-    FILE* f = _wfopen(path, L"r, ccs=UTF-8");
-    if (!f)
-        return out;
-    wchar_t buf[512];
-    while (fgetws(buf, 512, f))
-        out += buf;
-    fclose(f);
-    return out;
-}
-
-std::wstring Text(HWND hwnd, int id = 0)
-{
-    wchar_t buf[512] = L"";
-    if (id)
-        GetDlgItemTextW(hwnd, id, buf, 512);
-    else
-        GetWindowTextW(hwnd, buf, 512);
-    return buf;
-}
-
-bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-template <class Pred>
-bool WaitFor(Pred pred, DWORD ms = kWaitMs)
-{
-    for (DWORD waited = 0; waited < ms; waited += 20) {
-        if (pred())
-            return true;
-        Sleep(20);
-    }
-    return pred();
-}
-
-// The test's installers by variant name, in build/tests/app/.
-std::wstring VariantExe(const wchar_t* variant)
-{
-    const char* build = getenv("QV_BUILD_DIR");
-    std::wstring exe = L"T:\\";
-    if (build) {
-        exe.clear();
-        for (const char* p = build; *p; ++p)
-            exe += static_cast<wchar_t>(*p);
-        if (exe.back() != L'\\')
-            exe += L'\\';
-    }
-    return exe + std::wstring(L"tests\\app\\QvUiTest_") + variant + L".exe";
-}
-
-class Installer : public InstallerProcess {
+class Installer : public UiInstaller {
 public:
-    Installer(const wchar_t* variant, const wchar_t* args) : InstallerProcess(VariantExe(variant), args) {}
-    // Still running well after a message that must not end it (a dialog's
-    // end takes about two seconds under Wine without a window manager).
-    bool StaysRunning() const { return WaitForSingleObject(pi.hProcess, 5000) == WAIT_TIMEOUT; }
-    HWND Dialog(const wchar_t* caption) const
+    Installer(const wchar_t* variant, const wchar_t* args)
+        : UiInstaller(BuildFile((std::wstring(L"tests\\app\\QvUiTest_") + variant + L".exe").c_str()), args)
     {
-        HWND found = nullptr;
-        WaitFor([&] {
-            for (HWND h : Windows())
-                if (GetDlgItem(h, 1001) && IsWindowVisible(h) && Text(h) == caption)
-                    return (found = h) != nullptr;
-            return !Running();
-        });
-        return found;
-    }
-    HWND MessageBox() const
-    {
-        HWND found = nullptr;
-        WaitFor([&] {
-            for (HWND h : Windows())
-                if (GetDlgItem(h, 0xFFFF) && IsWindowVisible(h))
-                    return (found = h) != nullptr;
-            return !Running();
-        });
-        return found;
     }
 };
-
-void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
-// A posted message has been handled once a message sent after it returns.
-void Settle(HWND dialog)
-{
-    Sleep(300);
-    DWORD_PTR r;
-    SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &r);
-}
 
 class InstallerUi : public ::testing::Test {
 protected:
@@ -167,10 +74,7 @@ TEST_F(InstallerUi, InstallFromWelcomeToFinish)
     EXPECT_EQ(Text(dlg, 1001), L"Welcome to the UI test install.");
     EXPECT_EQ(Text(dlg, 1002), L"Install");
     EXPECT_EQ(Text(dlg, 1003), L"Cancel");
-    EXPECT_TRUE(Visible(dlg, 1002));
-    EXPECT_FALSE(Visible(dlg, 1004));
-    EXPECT_TRUE(Visible(dlg, 1003));
-    EXPECT_FALSE(Visible(dlg, 1005));
+    EXPECT_EQ(ShownButtons(dlg), "install cancel");
 
     // The logo grown to the area's width would be taller than the area: it
     // stays inside, above the texts.
@@ -217,7 +121,7 @@ TEST_F(InstallerUi, InstallFromWelcomeToFinish)
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_FALSE(Exists(kDone));
 
-    Touch(kGate);
+    ASSERT_TRUE(Touch(kGate));
     // The worker sets the Finish button and the result text one after the
     // other: wait for both.
     ASSERT_TRUE(WaitFor([&] { return Visible(dlg, 1005) && Text(dlg, 1001) == L"The UI test was installed."; }));
@@ -226,8 +130,7 @@ TEST_F(InstallerUi, InstallFromWelcomeToFinish)
     EXPECT_EQ(Text(dlg, 1001), L"The UI test was installed.");
     EXPECT_EQ(Text(dlg, 1005), L"Finish");
     EXPECT_TRUE(Enabled(dlg, 1005));
-    EXPECT_FALSE(Visible(dlg, 1002));
-    EXPECT_FALSE(Visible(dlg, 1003));
+    EXPECT_EQ(ShownButtons(dlg), "finish");
 
     // Finish cleans up: the unpacked package (where the gate program ran) goes.
     std::wstring gateExe = ReadText(kStarted);
@@ -247,9 +150,7 @@ TEST_F(InstallerUi, RepairShowsRemovalTextsAndEnterPressesFocusedCancel)
     ASSERT_TRUE(dlg);
     EXPECT_EQ(Text(dlg, 1001), L"Welcome to the UI test removal.");
     EXPECT_EQ(Text(dlg, 1004), L"Uninstall");
-    EXPECT_TRUE(Visible(dlg, 1004));
-    EXPECT_FALSE(Visible(dlg, 1002));
-    EXPECT_TRUE(Visible(dlg, 1003));
+    EXPECT_EQ(ShownButtons(dlg), "uninstall cancel");
 
     PostMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, 1003)), TRUE);
     PostMessageW(GetDlgItem(dlg, 1003), WM_KEYDOWN, VK_RETURN, 0);
@@ -295,21 +196,14 @@ TEST_F(InstallerUi, SilentInstallShowsNothingIgnoresCloseAndEndsByItself)
     Installer setup(L"full", L"/S");
     ASSERT_TRUE(setup.ok);
     bool seen = false;
-    auto look = [&] {
-        for (HWND h : setup.Windows()) {
-            RECT r;
-            GetWindowRect(h, &r);
-            if (IsWindowVisible(h) && r.right > r.left && r.bottom > r.top)
-                seen = true;
-        }
-    };
+    auto look = [&] { seen = seen || ShowsAWindow(setup); };
     ASSERT_TRUE(WaitFor([&] { look(); return Exists(kStarted); }));
     // A close message during the run must not end the dialog under the worker.
     for (HWND h : setup.Windows())
         PostMessageW(h, WM_CLOSE, 0, 0);
     EXPECT_TRUE(setup.StaysRunning());
     look();
-    Touch(kGate);
+    ASSERT_TRUE(Touch(kGate));
     DWORD code = 1;
     ASSERT_TRUE(setup.Ended(&code));
     EXPECT_EQ(code, 0u);
