@@ -12,8 +12,9 @@
  * Results are CryptoAPI codes: NTE_BAD_VER (version not 2), NTE_BAD_TYPE
  * (neither 6 nor 7), NTE_BAD_ALGID (not CALG_RSA_SIGN or CALG_RSA_KEYX),
  * NTE_BAD_DATA (wrong magic, a non-zero reserved field, a bit length that
- * is not a multiple of 16 from 16 to 4096, an exponent of 0, a blob shorter
- * than its bit length needs); CL_ERR_INVALID_PARAM for null arguments.
+ * is not a multiple of 16 from 16 to CAPI_RSA_MAX_BITS, an exponent of 0, a
+ * blob shorter than its bit length needs); CL_ERR_INVALID_PARAM for null
+ * arguments.
  * The record is zero-filled first and wiped again on every failure. */
 #ifndef COMMON_CRYPTO_CAPI_KEY_BLOB_H
 #define COMMON_CRYPTO_CAPI_KEY_BLOB_H
@@ -23,7 +24,8 @@
 #include "common/base/error_codes.h"
 #include "common/crypto/key_blob.h"
 
-#define CAPI_RSA_MAX_BITS 4096u
+/* The largest key the record's RSA view holds. */
+#define CAPI_RSA_MAX_BITS (KEY_BLOB_RSA_MAX * 8u)
 
 /* A blob of either type. */
 ClErrorCode KeyBlobFromCapiBlob(const uint8_t* blob, uint32_t blobSize, KeyBlob* keyBlob);

@@ -200,3 +200,156 @@ ClErrorCode RsaVerifyTail(uint32_t modulusBytes, const uint8_t* n, const uint8_t
     MemWipe(v, sizeof v);
     return rc;
 }
+
+namespace {
+
+const int kPublicExponent = 65537;
+/* Draws before the generation gives up: a working generator needs a
+ * handful, a broken one must not hang the caller. */
+const int kMaxDraws = 2000;
+
+/* p = a prime of exactly bits bits with p - 1 not divisible by 65537,
+ * from a fresh random start; t is scratch. 0 when none was found. */
+int DrawPrime(int bits, big p, big t)
+{
+    for (int draw = 0; draw < kMaxDraws && mr_error() == 0; draw++) {
+        bigdig(bits, 2, t);
+        if (!nxprime(t, p))
+            return 0;
+        for (;;) {
+            decr(p, 1, t);
+            if (remain(t, kPublicExponent) != 0 || mr_error() != 0)
+                break;
+            if (!nxprime(p, p))
+                return 0;
+        }
+        if (mr_error() == 0 && logb2(p) == bits)
+            return 1;
+    }
+    return 0;
+}
+
+/* The next prime above p with p - 1 not divisible by 65537. */
+int NextPrime(big p, big t)
+{
+    do {
+        if (!nxprime(p, p))
+            return 0;
+        decr(p, 1, t);
+    } while (mr_error() == 0 && remain(t, kPublicExponent) == 0);
+    return mr_error() == 0;
+}
+
+}  // namespace
+
+ClErrorCode RsaKeyGen(uint32_t bits, uint8_t* n, uint8_t* e, uint8_t* d, uint8_t* p, uint8_t* q,
+                      uint8_t* dP, uint8_t* dQ, uint8_t* qInv)
+{
+    if (bits < 32 || bits > RSA_MAX_MODULUS_BYTES * 8 || bits % 16 != 0 || !n || !e || !d || !p || !q || !dP ||
+        !dQ || !qInv)
+        return CL_ERR_INVALID_PARAM;
+    ClErrorCode rc = LibCryptoLock();
+    if (rc != 0)
+        return rc;
+    const int h = (int)bits / 2;
+    const uint32_t len = bits / 8, half = bits / 16;
+    // n, d, then p, q, dP, dQ, qInv, written out only once all of them fit.
+    uint8_t out[2 * RSA_MAX_MODULUS_BYTES + 5 * (RSA_MAX_MODULUS_BYTES / 2)];
+    uint8_t* const parts[7] = {out, out + len, out + 2 * len, out + 2 * len + half, out + 2 * len + 2 * half,
+                               out + 2 * len + 3 * half, out + 2 * len + 4 * half};
+    big bp = mirvar(0), bq = mirvar(0), bn = mirvar(0), be = mirvar(kPublicExponent), bd = mirvar(0);
+    big bdp = mirvar(0), bdq = mirvar(0), bqi = mirvar(0), p1 = mirvar(0), q1 = mirvar(0), phi = mirvar(0);
+    big t = mirvar(0), g = mirvar(0);
+    int found = 0;
+    if (mr_error() == 0 && DrawPrime(h, bp, t)) {
+        for (int draw = 0; draw < kMaxDraws && !found && mr_error() == 0; draw++) {
+            if (!DrawPrime(h, bq, t))
+                break;
+            if (mr_compare(bp, bq) == 0)
+                continue;  // p = q is no RSA key
+            multiply(bp, bq, bn);
+            if (logb2(bn) == (int)bits) {
+                found = 1;
+            } else if (!NextPrime(bp, t) || logb2(bp) != h) {
+                if (!DrawPrime(h, bp, t))
+                    break;
+            }
+        }
+    }
+    if (found && mr_error() == 0) {
+        decr(bp, 1, p1);
+        decr(bq, 1, q1);
+        multiply(p1, q1, phi);
+        found = xgcd(be, phi, bd, bd, g) == 1 && xgcd(bq, bp, bqi, bqi, g) == 1;
+        copy(bd, bdp);
+        divide(bdp, p1, t);  // dP = d mod (p - 1)
+        copy(bd, bdq);
+        divide(bdq, q1, t);  // dQ = d mod (q - 1)
+        const big values[7] = {bn, bd, bp, bq, bdp, bdq, bqi};
+        for (int i = 0; i < 7 && found; i++) {
+            const int width = (int)(i < 2 ? len : half);
+            found = big_to_bytes(width, values[i], (char*)parts[i], 1) == width;
+        }
+    }
+    rc = found && mr_error() == 0 ? 0 : RSA_KEYGEN_FAILED;
+    KillAll({bp, bq, bn, be, bd, bdp, bdq, bqi, p1, q1, phi, t, g});
+    rc = LibCryptoUnlock(rc);
+    if (rc == 0) {
+        memcpy(n, parts[0], len);
+        memcpy(d, parts[1], len);
+        uint8_t* const halves[5] = {p, q, dP, dQ, qInv};
+        for (int i = 0; i < 5; i++)
+            memcpy(halves[i], parts[2 + i], half);
+        const uint8_t exponent[4] = {0, 1, 0, 1};
+        memcpy(e, exponent, 4);
+    }
+    MemWipe(out, sizeof out);
+    return rc;
+}
+
+ClErrorCode RsaKeyConsistent(uint32_t modulusBytes, const uint8_t* n, const uint8_t* exponent,
+                             uint32_t exponentLength, const uint8_t* d, const uint8_t* p, const uint8_t* q,
+                             const uint8_t* dP, const uint8_t* dQ, const uint8_t* qInv)
+{
+    if (!ValidPrivateLength(modulusBytes) || !PublicArgsOk(modulusBytes, n, exponent, exponentLength) || !d ||
+        !p || !q || !dP || !dQ || !qInv)
+        return CL_ERR_INVALID_PARAM;
+    const uint32_t half = modulusBytes / 2;
+    if (ZeroBytes(p, half) || ZeroBytes(q, half) || ZeroBytes(d, modulusBytes))
+        return CL_ERR_BAD_DATA;
+    ClErrorCode rc = LibCryptoLock();
+    if (rc != 0)
+        return rc;
+    big bn = mirvar(0), be = mirvar(0), bd = mirvar(0), bp = mirvar(0), bq = mirvar(0), bdp = mirvar(0);
+    big bdq = mirvar(0), bqi = mirvar(0), p1 = mirvar(0), q1 = mirvar(0), t = mirvar(0), quot = mirvar(0);
+    big nil = mirvar(0);
+    int ok = mr_error() == 0;
+    if (ok) {
+        bytes_to_big((int)modulusBytes, (const char*)n, bn);
+        bytes_to_big((int)exponentLength, (const char*)exponent, be);
+        bytes_to_big((int)modulusBytes, (const char*)d, bd);
+        bytes_to_big((int)half, (const char*)p, bp);
+        bytes_to_big((int)half, (const char*)q, bq);
+        bytes_to_big((int)half, (const char*)dP, bdp);
+        bytes_to_big((int)half, (const char*)dQ, bdq);
+        bytes_to_big((int)half, (const char*)qInv, bqi);
+        multiply(bp, bq, t);
+        ok = mr_compare(t, bn) == 0 && logb2(bp) > 1 && logb2(bq) > 1;
+        decr(bp, 1, p1);
+        decr(bq, 1, q1);
+        // dP and dQ are d reduced, and each inverts e modulo its p - 1.
+        const big mods[2] = {p1, q1}, parts[2] = {bdp, bdq};
+        for (int i = 0; i < 2 && ok; i++) {
+            copy(bd, t);
+            divide(t, mods[i], quot);
+            ok = mr_compare(t, parts[i]) == 0;
+            mad(be, parts[i], nil, mods[i], quot, t);
+            ok = ok && size(t) == 1;
+        }
+        mad(bqi, bq, nil, bp, quot, t);
+        ok = ok && size(t) == 1 && mr_compare(bqi, bp) < 0;
+    }
+    rc = mr_error() != 0 ? mr_error() : ok ? 0 : CL_ERR_BAD_DATA;
+    KillAll({bn, be, bd, bp, bq, bdp, bdq, bqi, p1, q1, t, quot, nil});
+    return LibCryptoUnlock(rc);
+}

@@ -3,6 +3,7 @@
 #define TESTS_EARLIER_COMMON_CRYPTO_EARLIER_CRYPTO_SUPPORT_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -38,6 +39,31 @@ inline std::string ToHex(const Bytes& b)
 inline Bytes Text(const std::string& s)
 {
     return Bytes(s.begin(), s.end());
+}
+
+/* A file of the build tree (T:\ under Wine), relative with backslashes;
+ * empty when it cannot be read. */
+inline Bytes ReadBuildFile(const std::string& relative)
+{
+    Bytes out;
+    FILE* f = fopen(("T:\\" + relative).c_str(), "rb");
+    if (!f)
+        return out;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+inline bool WriteBuildFile(const std::string& relative, const Bytes& data)
+{
+    FILE* f = fopen(("T:\\" + relative).c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
 }
 
 }  // namespace earlier_test

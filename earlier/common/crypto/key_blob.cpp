@@ -1,0 +1,238 @@
+#include "common/crypto/key_blob.h"
+
+#include <string.h>
+
+#include "common/base/bytes.h"
+#include "common/base/padding.h"
+#include "common/crypto/rsa.h"
+
+namespace {
+
+const uint32_t kSm2SignatureBytes = 64;
+const uint32_t kMd5Sha1Bytes = 36;
+
+bool IsRsa(const KeyBlob* kb) { return kb->keyType == KEY_TYPE_RSA; }
+
+bool RsaPublicUsable(const KeyBlob* kb)
+{
+    return kb->keyLength >= 1 && kb->keyLength <= KEY_BLOB_RSA_MAX && kb->rsa.exponentLength >= 1 &&
+           kb->rsa.exponentLength <= KEY_BLOB_RSA_MAX;
+}
+
+bool RsaPrivateUsable(const KeyBlob* kb)
+{
+    return kb->keyLength >= 2 && kb->keyLength <= KEY_BLOB_RSA_MAX && kb->keyLength % 2 == 0;
+}
+
+/* The size-query rule for a result of needed bytes: true when the answer
+ * is already decided (*answer set). A null outLength means the caller
+ * guarantees room. */
+bool SizeQuery(const uint8_t* out, uint32_t* outLength, uint32_t needed, ClErrorCode* answer)
+{
+    if (!outLength)
+        return false;
+    if (!out) {
+        *outLength = needed;
+        *answer = CL_OK;
+        return true;
+    }
+    if (*outLength < needed) {
+        *outLength = needed;
+        *answer = CL_ERR_BUFFER_TOO_SMALL;
+        return true;
+    }
+    return false;
+}
+
+/* RSA public or CRT private operation of one keyLength block. */
+ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint32_t inputLength,
+                   uint8_t* out, uint32_t* outLength)
+{
+    if (!(isPrivate ? RsaPrivateUsable(kb) : RsaPublicUsable(kb)) || inputLength != kb->keyLength)
+        return CL_ERR_INVALID_PARAM;
+    ClErrorCode rc = CL_OK;
+    if (SizeQuery(out, outLength, kb->keyLength, &rc))
+        return rc;
+    const KeyBlobRsa* r = &kb->rsa;
+    rc = isPrivate ? RsaPrivateRawCrt(kb->keyLength, r->p, r->q, r->dP, r->dQ, r->qInv, input, out)
+                   : RsaPublicRaw(kb->keyLength, r->n, r->e, r->exponentLength, input, out);
+    if (rc == CL_OK && outLength)
+        *outLength = kb->keyLength;
+    return rc;
+}
+
+/* The DigestInfo prefix of hashId followed by the digest bytes it
+ * announces; 0 for a hash without a prefix. */
+uint32_t DigestInfo(HashId hashId, const uint8_t* digest, uint8_t* out)
+{
+    const uint8_t prefix = DigestInfoPrefix(hashId, out);
+    if (prefix == 0)
+        return 0;
+    const uint32_t digestBytes = out[prefix - 1];
+    memcpy(out + prefix, digest, digestBytes);
+    return prefix + digestBytes;
+}
+
+ClErrorCode SignRsaMessage(const KeyBlob* kb, HashId hashId, const uint8_t* message, uint32_t messageLength,
+                           uint8_t* out, uint32_t* outLength)
+{
+    uint8_t digest[HASH_MAX_STATE_SIZE];
+    ClErrorCode rc = HashData(hashId, message, messageLength, digest) ? AsymSignDigest(kb, hashId, digest, out,
+                                                                                       outLength)
+                                                                       : CL_ERR_INVALID_PARAM;
+    MemWipe(digest, sizeof digest);
+    return rc;
+}
+
+ClErrorCode VerifyRsaDigest(const KeyBlob* kb, HashId hashId, const uint8_t* digest, const uint8_t* sig,
+                            uint32_t sigLength)
+{
+    uint8_t expected[HASH_MAX_STATE_SIZE + 32];
+    uint32_t expectedLength = 0;
+    if (hashId == HASH_ALG_MD5_SHA1) {
+        memcpy(expected, digest, kMd5Sha1Bytes);
+        expectedLength = kMd5Sha1Bytes;
+    } else {
+        expectedLength = DigestInfo(hashId, digest, expected);
+        if (expectedLength == 0)
+            return CL_ERR_INVALID_PARAM;
+    }
+    if (!RsaPublicUsable(kb))
+        return CL_ERR_INVALID_PARAM;
+    if (sigLength != kb->keyLength)
+        return CL_ERR_VERIFY_FAILED;
+    uint8_t block[KEY_BLOB_RSA_MAX];
+    uint32_t blockLength = sizeof block;
+    ClErrorCode rc = RsaRaw(kb, false, sig, sigLength, block, &blockLength);
+    uint32_t dataLength = blockLength;
+    if (rc == CL_OK)
+        rc = PadRemove(block, blockLength, PAD_PKCS1_TYPE1, kb->keyLength, block, &dataLength);
+    if (rc == CL_ERR_BAD_DATA)
+        rc = CL_ERR_VERIFY_FAILED;  // not below n, or not a type 1 block: simply no signature
+    if (rc == CL_OK && (dataLength != expectedLength || memcmp(block, expected, expectedLength) != 0))
+        rc = CL_ERR_VERIFY_FAILED;
+    return rc;
+}
+
+}  // namespace
+
+ClErrorCode AsymKeyGen(KeyBlob* kb)
+{
+    if (!kb)
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    if (kb->keyLength < 4 || kb->keyLength > KEY_BLOB_RSA_MAX || kb->keyLength % 2 != 0)
+        return CL_ERR_INVALID_PARAM;
+    KeyBlobRsa* r = &kb->rsa;
+    MemWipe(r, sizeof *r);
+    ClErrorCode rc = RsaKeyGen(kb->keyLength * 8, r->n, r->e, r->d, r->p, r->q, r->dP, r->dQ, r->qInv);
+    if (rc == CL_OK)
+        r->exponentLength = 4;
+    return rc;
+}
+
+ClErrorCode AsymSignRaw(const KeyBlob* kb, const uint8_t* input, uint8_t* out, uint32_t* outLength)
+{
+    if (!kb || !input || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    return RsaRaw(kb, true, input, kb->keyLength, out, outLength);
+}
+
+ClErrorCode AsymSignDigest(const KeyBlob* kb, HashId hashId, const uint8_t* digest, uint8_t* out,
+                           uint32_t* outLength)
+{
+    if (!kb || !digest || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    uint8_t info[HASH_MAX_STATE_SIZE + 32];
+    const uint32_t infoLength = DigestInfo(hashId, digest, info);
+    if (infoLength == 0)
+        return CL_ERR_INVALID_PARAM;
+    if (kb->keyLength > KEY_BLOB_RSA_MAX)
+        return CL_ERR_INVALID_PARAM;
+    uint8_t block[KEY_BLOB_RSA_MAX];
+    uint32_t blockLength = sizeof block;
+    ClErrorCode rc = PadAdd(info, infoLength, PAD_PKCS1_TYPE1, kb->keyLength, block, &blockLength);
+    if (rc == CL_OK)
+        rc = AsymSignRaw(kb, block, out, outLength);
+    MemWipe(info, sizeof info);
+    MemWipe(block, sizeof block);
+    return rc;
+}
+
+ClErrorCode AsymSign(const KeyBlob* kb, HashId hashId, const uint8_t* message, uint32_t messageLength,
+                     uint8_t* out, uint32_t* outLength)
+{
+    if (!kb || (!message && messageLength) || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    return SignRsaMessage(kb, hashId, message, messageLength, out, outLength);
+}
+
+ClErrorCode AsymSignPkcs1(const KeyBlob* kb, HashId hashId, const uint8_t* message, uint32_t messageLength,
+                          uint8_t* out, uint32_t* outLength)
+{
+    if (!kb || (!message && messageLength) || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb)) {
+        // Read as the RSA view whatever the type says.
+        KeyBlob copy;
+        memcpy(&copy, kb, sizeof copy);
+        copy.keyType = KEY_TYPE_RSA;
+        ClErrorCode rc = SignRsaMessage(&copy, hashId, message, messageLength, out, outLength);
+        MemWipe(&copy, sizeof copy);
+        return rc;
+    }
+    return SignRsaMessage(kb, hashId, message, messageLength, out, outLength);
+}
+
+ClErrorCode AsymVerify(const KeyBlob* kb, int zFlag, HashId hashId, const uint8_t* message,
+                       uint32_t messageLength, const uint8_t* sig, uint32_t sigLength)
+{
+    (void)zFlag;
+    if (!kb || (!message && messageLength) || !sig)
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    uint8_t digest[HASH_MAX_STATE_SIZE];
+    bool made;
+    if (hashId == HASH_ALG_MD5_SHA1)
+        made = HashData(HASH_ALG_MD5, message, messageLength, digest) &&
+               HashData(HASH_ALG_SHA1, message, messageLength, digest + 16);
+    else
+        made = HashData(hashId, message, messageLength, digest) != 0;
+    return made ? AsymVerifyDigest(kb, hashId, digest, sig, sigLength) : CL_ERR_BAD_DATA;
+}
+
+ClErrorCode AsymVerifyDigest(const KeyBlob* kb, HashId hashId, const uint8_t* digest, const uint8_t* sig,
+                             uint32_t sigLength)
+{
+    if (!kb || !digest || !sig)
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    return VerifyRsaDigest(kb, hashId, digest, sig, sigLength);
+}
+
+ClErrorCode AsymEncrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputLength, uint8_t* out,
+                        uint32_t* outLength)
+{
+    if (!kb || !input || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    return RsaRaw(kb, false, input, inputLength, out, outLength);
+}
+
+ClErrorCode AsymDecrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputLength, uint8_t* out,
+                        uint32_t* outLength)
+{
+    if (!kb || !input || (!out && !outLength))
+        return CL_ERR_INVALID_PARAM;
+    if (!IsRsa(kb))
+        return CL_ERR_NOT_SUPPORTED;
+    return RsaRaw(kb, true, input, inputLength, out, outLength);
+}
