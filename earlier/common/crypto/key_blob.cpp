@@ -5,10 +5,11 @@
 #include "common/base/bytes.h"
 #include "common/base/padding.h"
 #include "common/crypto/rsa.h"
+#include "common/crypto/sm2_encryption.h"
+#include "common/crypto/sm2_raw.h"
 
 namespace {
 
-const uint32_t kSm2SignatureBytes = 64;
 const uint32_t kMd5Sha1Bytes = 36;
 
 bool IsRsa(const KeyBlob* kb) { return kb->keyType == KEY_TYPE_RSA; }
@@ -114,6 +115,25 @@ ClErrorCode VerifyRsaDigest(const KeyBlob* kb, HashId hashId, const uint8_t* dig
     return rc;
 }
 
+/* The SM2 functions take an in/out length; without one the caller
+ * guarantees room. */
+uint32_t* Room(uint32_t* outLength, uint32_t* local)
+{
+    *local = 0xFFFFFFFFu;
+    return outLength ? outLength : local;
+}
+
+ClErrorCode Sm2SignRaw(const KeyBlob* kb, const uint8_t* digest, uint8_t* out, uint32_t* outLength)
+{
+    ClErrorCode rc = CL_OK;
+    if (SizeQuery(out, outLength, SM2_SIGNATURE_BYTES, &rc))
+        return rc;
+    rc = Sm2SignDigest(kb->sm2.d, digest, out, out + SM2_BYTES);
+    if (rc == CL_OK && outLength)
+        *outLength = SM2_SIGNATURE_BYTES;
+    return rc;
+}
+
 }  // namespace
 
 ClErrorCode AsymKeyGen(KeyBlob* kb)
@@ -121,7 +141,7 @@ ClErrorCode AsymKeyGen(KeyBlob* kb)
     if (!kb)
         return CL_ERR_INVALID_PARAM;
     if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
+        return Sm2NewKeyPair(kb->sm2.d, kb->sm2.x, kb->sm2.y);
     if (kb->keyLength < 4 || kb->keyLength > KEY_BLOB_RSA_MAX || kb->keyLength % 2 != 0)
         return CL_ERR_INVALID_PARAM;
     KeyBlobRsa* r = &kb->rsa;
@@ -137,7 +157,7 @@ ClErrorCode AsymSignRaw(const KeyBlob* kb, const uint8_t* input, uint8_t* out, u
     if (!kb || !input || (!out && !outLength))
         return CL_ERR_INVALID_PARAM;
     if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
+        return Sm2SignRaw(kb, input, out, outLength);
     return RsaRaw(kb, true, input, kb->keyLength, out, outLength);
 }
 
@@ -167,9 +187,16 @@ ClErrorCode AsymSign(const KeyBlob* kb, HashId hashId, const uint8_t* message, u
 {
     if (!kb || (!message && messageLength) || (!out && !outLength))
         return CL_ERR_INVALID_PARAM;
-    if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
-    return SignRsaMessage(kb, hashId, message, messageLength, out, outLength);
+    if (IsRsa(kb))
+        return SignRsaMessage(kb, hashId, message, messageLength, out, outLength);
+    // SM2 signs SM3(Z || M) whatever the hash asked; a point off the curve
+    // gives no digest and no signature.
+    uint8_t e[SM2_BYTES];
+    const uint32_t made = Sm2DigestForKey(1, kb, message, messageLength, e);
+    ClErrorCode rc = made == SM2_BYTES ? Sm2SignRaw(kb, e, out, outLength) : made ? (ClErrorCode)made
+                                                                                   : CL_ERR_FAILED;
+    MemWipe(e, sizeof e);
+    return rc;
 }
 
 ClErrorCode AsymSignPkcs1(const KeyBlob* kb, HashId hashId, const uint8_t* message, uint32_t messageLength,
@@ -192,14 +219,16 @@ ClErrorCode AsymSignPkcs1(const KeyBlob* kb, HashId hashId, const uint8_t* messa
 ClErrorCode AsymVerify(const KeyBlob* kb, int zFlag, HashId hashId, const uint8_t* message,
                        uint32_t messageLength, const uint8_t* sig, uint32_t sigLength)
 {
-    (void)zFlag;
     if (!kb || (!message && messageLength) || !sig)
         return CL_ERR_INVALID_PARAM;
-    if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
     uint8_t digest[HASH_MAX_STATE_SIZE];
     bool made;
-    if (hashId == HASH_ALG_MD5_SHA1)
+    if (hashId == HASH_ALG_SM3 && !IsRsa(kb)) {
+        const uint32_t got = Sm2DigestForKey(zFlag, kb, message, messageLength, digest);
+        if (got != SM2_BYTES)
+            return got ? (ClErrorCode)got : CL_ERR_FAILED;  // Z of a point off the curve: nothing to verify
+        made = true;
+    } else if (hashId == HASH_ALG_MD5_SHA1)
         made = HashData(HASH_ALG_MD5, message, messageLength, digest) &&
                HashData(HASH_ALG_SHA1, message, messageLength, digest + 16);
     else
@@ -213,7 +242,7 @@ ClErrorCode AsymVerifyDigest(const KeyBlob* kb, HashId hashId, const uint8_t* di
     if (!kb || !digest || !sig)
         return CL_ERR_INVALID_PARAM;
     if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
+        return Sm2VerifyRecordDigest(kb, hashId, digest, sig, sigLength);
     return VerifyRsaDigest(kb, hashId, digest, sig, sigLength);
 }
 
@@ -222,8 +251,9 @@ ClErrorCode AsymEncrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputL
 {
     if (!kb || !input || (!out && !outLength))
         return CL_ERR_INVALID_PARAM;
+    uint32_t local;
     if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
+        return Sm2PublicEncrypt(kb->sm2.x, kb->sm2.y, input, inputLength, out, Room(outLength, &local));
     return RsaRaw(kb, false, input, inputLength, out, outLength);
 }
 
@@ -232,7 +262,8 @@ ClErrorCode AsymDecrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputL
 {
     if (!kb || !input || (!out && !outLength))
         return CL_ERR_INVALID_PARAM;
+    uint32_t local;
     if (!IsRsa(kb))
-        return CL_ERR_NOT_SUPPORTED;
+        return Sm2PrivateDecrypt(kb->sm2.d, input, inputLength, out, Room(outLength, &local));
     return RsaRaw(kb, true, input, inputLength, out, outLength);
 }

@@ -104,7 +104,8 @@ ClErrorCode AsymSignDigest(const KeyBlob* keyBlob, HashId hashId, const uint8_t*
 
 /* Signs a message: RSA as AsymSignDigest over the message's digest; SM2
  * over SM3(Z || M) with Z of the record's point and the default id,
- * whatever hashId. */
+ * whatever hashId (a point off the curve: Sm2DigestForKey's code, nothing
+ * signed). */
 ClErrorCode AsymSign(const KeyBlob* keyBlob, HashId hashId, const uint8_t* message, uint32_t messageLength,
                      uint8_t* out, uint32_t* outLength);
 
@@ -115,8 +116,9 @@ ClErrorCode AsymSignPkcs1(const KeyBlob* keyBlob, HashId hashId, const uint8_t* 
 /* Verifies a message: the digest is SM3(Z || M) (zFlag 1) or SM3(M) for
  * HASH_ALG_SM3 with an SM2 record, plain SM3 with an RSA record, MD5 || SHA-1
  * for HASH_ALG_MD5_SHA1, else the digest of hashId; then AsymVerifyDigest.
- * Null pointers: CL_ERR_INVALID_PARAM; a digest that cannot be made (an
- * unknown hashId, an SM2 point off the curve): CL_ERR_BAD_DATA. */
+ * Null pointers: CL_ERR_INVALID_PARAM; an unknown hashId: CL_ERR_BAD_DATA;
+ * SM3 with an SM2 record whose Z cannot be made: Sm2DigestForKey's code
+ * (-2 for a point off the curve). */
 ClErrorCode AsymVerify(const KeyBlob* keyBlob, int zFlag, HashId hashId, const uint8_t* message,
                        uint32_t messageLength, const uint8_t* sig, uint32_t sigLength);
 

@@ -28,6 +28,7 @@
 #include "common/crypto/rand_pool.h"
 #include "common/crypto/rsa.h"
 #include "common/crypto/rsa_blob.h"
+#include "common/crypto/sm2_raw.h"
 #include "earlier_crypto_support.h"
 
 using namespace earlier_test;
@@ -323,16 +324,84 @@ TEST_F(EarlierKeys, KeyGenerationRefusals)
     RandSetSource(nullptr);
 }
 
-TEST_F(EarlierKeys, ThreadsSignAndVerifyAtOnce)
+KeyBlob NewSm2()
+{
+    KeyBlob k;
+    memset(&k, 0, sizeof k);
+    k.keyType = KEY_TYPE_SM2;
+    k.keyLength = 32;
+    EXPECT_EQ(AsymKeyGen(&k), CL_OK);
+    return k;
+}
+
+TEST_F(EarlierKeys, Sm2RecordsThroughTheInterface)
+{
+    KeyBlob k;
+    memset(&k, 0, sizeof k);
+    k.keyType = KEY_TYPE_SM2;
+    k.keyLength = 7;  // left as the caller set it
+    ASSERT_EQ(AsymKeyGen(&k), CL_OK);
+    EXPECT_EQ(k.keyLength, 7u);
+    EXPECT_NE(ToHex(k.sm2.d, 32), std::string(64, '0'));
+    EXPECT_NE(ToHex(k.sm2.x, 32), std::string(64, '0'));
+    k.keyLength = 32;
+    const Bytes msg = Text("message digest");
+    // Whatever hash is named, SM2 signs SM3(Z || M).
+    uint8_t sig[64];
+    uint32_t len = 0;
+    ASSERT_EQ(AsymSign(&k, HASH_ALG_SHA256, msg.data(), (uint32_t)msg.size(), nullptr, &len), CL_OK);
+    EXPECT_EQ(len, 64u);
+    ASSERT_EQ(AsymSign(&k, HASH_ALG_SHA256, msg.data(), (uint32_t)msg.size(), sig, &len), CL_OK);
+    EXPECT_EQ(AsymVerify(&k, 1, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), sig, 64), CL_OK);
+    uint8_t e[32];
+    ASSERT_EQ(Sm2DigestForKey(1, &k, msg.data(), (uint32_t)msg.size(), e), 32u);
+    EXPECT_EQ(Sm2VerifyDigest(k.sm2.x, k.sm2.y, e, sig, sig + 32), CL_OK);
+    EXPECT_EQ(AsymVerifyDigest(&k, HASH_ALG_SM3, e, sig, 64), CL_OK);
+    EXPECT_EQ(AsymVerify(&k, 0, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), sig, 64), SM2_RC_FAILED);
+    Bytes other = msg;
+    other[0] ^= 1;
+    EXPECT_EQ(AsymVerify(&k, 1, HASH_ALG_SM3, other.data(), (uint32_t)other.size(), sig, 64), SM2_RC_FAILED);
+    // Signature length and digest kind are checked before anything is read.
+    EXPECT_EQ(AsymVerifyDigest(&k, HASH_ALG_SM3, e, sig, 63), SM2_RC_FAILED);
+    EXPECT_EQ(AsymVerifyDigest(&k, HASH_ALG_SHA1, e, sig, 64), SM2_RC_FAILED);
+    // The raw form signs a given digest.
+    len = sizeof sig;
+    ASSERT_EQ(AsymSignRaw(&k, e, sig, &len), CL_OK);
+    EXPECT_EQ(AsymVerifyDigest(&k, HASH_ALG_SM3, e, sig, 64), CL_OK);
+    // A point off the curve: no digest, so no signature and no verification.
+    KeyBlob off = k;
+    off.sm2.y[31] ^= 1;
+    uint8_t untouched[64];
+    memset(untouched, 0xCC, sizeof untouched);
+    len = sizeof untouched;
+    EXPECT_EQ(AsymSign(&off, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), untouched, &len), SM2_RC_NOT_POINT);
+    EXPECT_EQ(untouched[0], 0xCC);
+    EXPECT_EQ(AsymVerify(&off, 1, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), sig, 64), SM2_RC_NOT_POINT);
+    // Encryption: 10 bytes give 106, and come back.
+    const Bytes plain = Text("ten bytes!");
+    uint8_t ct[106], back[10];
+    len = 0;
+    ASSERT_EQ(AsymEncrypt(&k, plain.data(), 10, nullptr, &len), CL_OK);
+    EXPECT_EQ(len, 106u);
+    ASSERT_EQ(AsymEncrypt(&k, plain.data(), 10, ct, &len), CL_OK);
+    len = sizeof back;
+    ASSERT_EQ(AsymDecrypt(&k, ct, sizeof ct, back, &len), CL_OK);
+    EXPECT_EQ(Bytes(back, back + len), plain);
+    ct[100] ^= 1;
+    len = sizeof back;
+    EXPECT_NE(AsymDecrypt(&k, ct, sizeof ct, back, &len), CL_OK);
+}
+
+TEST_F(EarlierKeys, ThreadsSignVerifyAndEncryptAtOnce)
 {
     const Bytes msg = Fixture("msg.txt");
-    const KeyBlob k1 = Private("k1024"), p2 = Public("k2048");
+    const KeyBlob k1 = Private("k1024"), p2 = Public("k2048"), sm2 = NewSm2();
     const Bytes want = Fixture("k1024.sha256.sig"), theirs = Fixture("k2048.sha1.sig");
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; t++) {
         threads.emplace_back([&] {
-            for (int i = 0; i < 15; i++) {
+            for (int i = 0; i < 10; i++) {
                 uint8_t sig[128];
                 uint32_t len = sizeof sig;
                 if (AsymSign(&k1, HASH_ALG_SHA256, msg.data(), (uint32_t)msg.size(), sig, &len) != CL_OK ||
@@ -340,6 +409,16 @@ TEST_F(EarlierKeys, ThreadsSignAndVerifyAtOnce)
                     ++failures;
                 if (AsymVerify(&p2, 0, HASH_ALG_SHA1, msg.data(), (uint32_t)msg.size(), theirs.data(),
                                (uint32_t)theirs.size()) != CL_OK)
+                    ++failures;
+                len = 64;
+                if (AsymSign(&sm2, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), sig, &len) != CL_OK ||
+                    AsymVerify(&sm2, 1, HASH_ALG_SM3, msg.data(), (uint32_t)msg.size(), sig, 64) != CL_OK)
+                    ++failures;
+                uint8_t ct[96 + 40], back[40];
+                len = sizeof ct;
+                uint32_t backLen = sizeof back;
+                if (AsymEncrypt(&sm2, msg.data(), 40, ct, &len) != CL_OK ||
+                    AsymDecrypt(&sm2, ct, len, back, &backLen) != CL_OK || memcmp(back, msg.data(), 40) != 0)
                     ++failures;
             }
         });
