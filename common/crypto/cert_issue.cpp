@@ -5,6 +5,7 @@
 
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
+#include "common/crypto/cert_build.h"
 #include "common/crypto/cert_parse.h"
 #include "common/crypto/hash.h"
 #include "common/crypto/public_key_der.h"
@@ -14,7 +15,6 @@ namespace {
 
 const uint16_t kTagSequence = 0x30;
 const uint16_t kTagContext0 = 0xA0;
-const uint16_t kTagContext3 = 0xA3;
 
 /* The registered issuer: key record, name text and its length (0: none). */
 struct IssuerRecord {
@@ -59,67 +59,13 @@ ClErrorCode IssuerAlgorithm(KeyType keyType, const char** oid, HashId* hash)
     return 0;
 }
 
-/* extnID with an OCTET STRING of value. */
-ClErrorCode NewExtension(const char* oid, const uint8_t* value, uint32_t size, DerNode** out)
-{
-    DerNode* ext = nullptr;
-    DerNode* node = nullptr;
-    ClErrorCode r = DerNewSequence(&ext);
-    if (r == 0)
-        r = DerAppendMade(ext, DerNewOid(oid, &node), &node);
-    if (r == 0)
-        r = DerAppendMade(ext, DerNewOctetString(value, size, &node), &node);
-    if (r != 0) {
-        DerFree(&ext);
-        return r;
-    }
-    *out = ext;
-    return 0;
-}
-
-/* SubjectPublicKeyInfo of the subject key and the SHA-1 of its key bits. */
-ClErrorCode NewSpki(const KeyBlob* key, DerNode** out, uint8_t* keyId)
-{
-    DerNode* spki = nullptr;
-    DerNode* alg = nullptr;
-    DerNode* bits = nullptr;
-    uint8_t* encoded = nullptr;
-    uint32_t encodedSize = 0;
-    ClErrorCode r = DerNewKeyAlgorithmId(key->keyType, HASH_ALG_NONE, &alg);
-    if (r == 0)
-        r = DerNewPublicKey(key, &bits);
-    if (r == 0 && bits->tag == kTagSequence) {
-        /* RSAPublicKey: its DER goes into the BIT STRING. */
-        r = DerEncode(bits, nullptr, &encodedSize);
-        if (r == 0)
-            r = MemAlloc(&encoded, nullptr, encodedSize);
-        if (r == 0)
-            r = DerEncode(bits, encoded, &encodedSize);
-        DerFree(&bits);
-        if (r == 0)
-            r = DerNewBitString(encoded, encodedSize, &bits);
-        MemFree(&encoded);
-    }
-    if (r == 0 && (bits->length < 1 || !bits->data))
-        r = CL_ERR_BAD_DATA;
-    if (r == 0 && HashData(HASH_ALG_SHA1, bits->data + 1, bits->length - 1, keyId) != 20)
-        r = CL_ERR_FAILED;
-    if (r == 0 && (r = DerNewNodeOfTwo(kTagSequence, alg, bits, &spki)) == 0)
-        alg = bits = nullptr;
-    DerFree(&alg);
-    DerFree(&bits);
-    if (r == 0)
-        *out = spki;
-    return r;
-}
-
 ClErrorCode BuildTbs(const KeyBlob* issuerKey, const uint8_t* issuerDn, uint32_t issuerDnSize,
                      const KeyBlob* subjectKey, const uint8_t* subjectDn, uint32_t subjectDnSize, CertUsage usage,
                      const char* sigOid, DerNode** out)
 {
     (void)issuerKey;
     uint8_t md5[16];
-    uint8_t keyId[22] = {0x04, 0x14};
+    uint8_t keyId[20];
     DerNode* tbs = nullptr;
     DerNode* node = nullptr;
     DerNode* exts = nullptr;
@@ -145,49 +91,17 @@ ClErrorCode BuildTbs(const KeyBlob* issuerKey, const uint8_t* issuerDn, uint32_t
     if (r == 0)
         r = DerAppendMade(tbs, DerParse(subjectDn, subjectDnSize, &node), &node);
     if (r == 0)
-        r = DerAppendMade(tbs, NewSpki(subjectKey, &node, keyId + 2), &node);
-    const uint8_t usageBits[4] = {0x03, 0x02, 0x04,
-                                  (uint8_t)(usage == CERT_USAGE_ENCRYPT ? 0x30 : usage == CERT_USAGE_SIGN ? 0xC0
-                                                                                                          : 0xF0)};
+        r = DerAppendMade(tbs, CertNewSpki(subjectKey, &node, keyId), &node);
     if (r == 0)
-        r = DerNewSequence(&exts);
+        r = CertNewExtensions(usage, keyId, &exts);
     if (r == 0)
-        r = DerAppendMade(exts, NewExtension("2.5.29.15", usageBits, sizeof(usageBits), &node), &node);
-    if (r == 0)
-        r = DerAppendMade(exts, NewExtension("2.5.29.14", keyId, sizeof(keyId), &node), &node);
-    if (r == 0) {
-        if ((r = DerWrap(kTagContext3, &exts)) == 0) {
-            r = DerAppendMade(tbs, 0, &exts);
-            exts = nullptr;
-        }
-    }
+        r = DerAppendMade(tbs, 0, &exts);
     DerFree(&exts);
     if (r != 0) {
         DerFree(&tbs);
         return r;
     }
     *out = tbs;
-    return 0;
-}
-
-/* SEQUENCE { tbs, algorithm, BIT STRING sig }; *tbs is taken over (and
- * cleared) once the certificate holds it. */
-ClErrorCode NewCertificate(DerNode** tbs, const char* sigOid, const uint8_t* sig, uint32_t sigSize, DerNode** out)
-{
-    DerNode* cert = nullptr;
-    DerNode* node = nullptr;
-    ClErrorCode r = DerNewSequence(&cert);
-    if (r == 0 && (r = DerAppendChild(cert, *tbs)) == 0)
-        *tbs = nullptr;
-    if (r == 0)
-        r = DerAppendMade(cert, DerNewAlgorithmId(sigOid, nullptr, &node), &node);
-    if (r == 0)
-        r = DerAppendMade(cert, DerNewBitString(sig, sigSize, &node), &node);
-    if (r != 0) {
-        DerFree(&cert);
-        return r;
-    }
-    *out = cert;
     return 0;
 }
 
@@ -271,7 +185,7 @@ ClErrorCode CertIssue(const KeyBlob* issuerKey, const uint8_t* issuerDnDer, uint
             r = SigRawToDer(sig, sigSize, sigDer, &sigDerSize);
     }
     if (r == 0) {
-        r = NewCertificate(&tbs, sigOid, curve ? sigDer : sig, curve ? sigDerSize : sigSize, &cert);
+        r = CertNewCertificate(&tbs, sigOid, curve ? sigDer : sig, curve ? sigDerSize : sigSize, &cert);
     }
     uint32_t size = 0;
     if (r == 0)
