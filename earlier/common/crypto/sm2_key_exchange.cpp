@@ -148,25 +148,26 @@ ClErrorCode Sm2KeyExchangeRespond(const char* peerId, const KeyBlob* peerKey,
     if (!IsSm2Key(peerKey) || !IsSm2Key(peerEphemeral) || !IsSm2Key(ownKey) || !ownEphemeral ||
         !key || IdBytes(peerId, &pid, &pidLength) != 0 || IdBytes(ownId, &oid, &oidLength) != 0)
         return CL_ERR_INVALID_PARAM;
-    ClErrorCode rc = NewEphemeral(ownEphemeral);
-    if (rc != 0)
-        return rc;
-    const Sm2Curve* c = nullptr;
-    if ((rc = Sm2Begin(&c)) != 0)
-        return rc;
     uint8_t za[SM3_DIGEST_SIZE], zb[SM3_DIGEST_SIZE], t[SM2_BYTES], k[SM2_EXCHANGE_KEY_BYTES];
-    ClErrorCode step = Sm2ZLocked(c, pid, pidLength, peerKey->sm2.x, peerKey->sm2.y, za);
-    if (step == 0)
-        step = Sm2ZLocked(c, oid, oidLength, ownKey->sm2.x, ownKey->sm2.y, zb);
-    if (step == 0)
-        step = TLocked(ownKey->sm2.d, ownEphemeral->sm2.x, ownEphemeral->sm2.d, t);
-    if (step == 0)
-        step = SharedLocked(c, t, peerKey, peerEphemeral, za, zb, k);
-    rc = Sm2End(step);
-    if (rc == 0)
+    const Sm2Curve* c = nullptr;
+    ClErrorCode rc = NewEphemeral(ownEphemeral);
+    if (rc == 0 && (rc = Sm2Begin(&c)) == 0) {
+        ClErrorCode step = Sm2ZLocked(c, pid, pidLength, peerKey->sm2.x, peerKey->sm2.y, za);
+        if (step == 0)
+            step = Sm2ZLocked(c, oid, oidLength, ownKey->sm2.x, ownKey->sm2.y, zb);
+        if (step == 0)
+            step = TLocked(ownKey->sm2.d, ownEphemeral->sm2.x, ownEphemeral->sm2.d, t);
+        if (step == 0)
+            step = SharedLocked(c, t, peerKey, peerEphemeral, za, zb, k);
+        rc = Sm2End(step);
+    }
+    if (rc == 0) {
         memcpy(key, k, sizeof k);
-    else
+    } else {
+        /* Nothing of a failed step is left to use by mistake. */
         MemWipe(key, SM2_EXCHANGE_KEY_BYTES);
+        MemWipe(ownEphemeral, sizeof *ownEphemeral);
+    }
     MemWipe(t, sizeof t);
     MemWipe(k, sizeof k);
     return rc;

@@ -14,7 +14,7 @@
  *
  * Runs as sm2_raw.h says. Wiped: t and the shared point of every step, the
  * initiator's ephemeral d once t_A is made, the record when freed, and the
- * key output of a step that failed. */
+ * key output of a step that failed (and the responder's ephemeral record). */
 #ifndef COMMON_CRYPTO_SM2_KEY_EXCHANGE_H
 #define COMMON_CRYPTO_SM2_KEY_EXCHANGE_H
 

@@ -347,6 +347,13 @@ TEST_F(EarlierSm2, KeyExchange)
     badR.sm2.y[0] ^= 1;
     EXPECT_EQ(Sm2KeyExchangeFinish(rec, nullptr, &b, &badR, ka), SM2_RC_NOT_POINT);
     EXPECT_EQ(ToHex(ka, 32), std::string(64, '0'));
+    // The responder refuses a bad peer point and keeps nothing of the step.
+    KeyBlob badA = ra, rb2;
+    badA.sm2.x[4] ^= 1;
+    memset(kb, 0x77, sizeof kb);
+    EXPECT_EQ(Sm2KeyExchangeRespond(nullptr, &a, &badA, nullptr, &b, &rb2, kb), SM2_RC_NOT_POINT);
+    EXPECT_EQ(ToHex(kb, 32), std::string(64, '0'));
+    EXPECT_TRUE(Sm2AllZeroForTest((const uint8_t*)&rb2, sizeof rb2));
     rec->tagFirst ^= 1;
     EXPECT_EQ(Sm2KeyExchangeFinish(rec, nullptr, &b, &rb, ka), CL_ERR_INVALID_PARAM);
     Sm2KeyExchangeFree(&rec);
