@@ -331,8 +331,13 @@ TEST_F(EarlierSm2, KeyExchange)
         k->keyLength = 32;
         ASSERT_EQ(Sm2NewKeyPair(k->sm2.d, k->sm2.x, k->sm2.y), 0u);
     }
+    // A caller-filled ephemeral record is replaced by a new pair.
+    ra = a;
     Sm2ExchangeRecord* rec = nullptr;
     ASSERT_EQ(Sm2KeyExchangeStart("alice@example", &a, &ra, &rec), 0u);
+    EXPECT_NE(ToHex(ra.sm2.x, 32), ToHex(a.sm2.x, 32));
+    EXPECT_EQ(ra.keyType, KEY_TYPE_SM2);
+    EXPECT_EQ(ra.keyLength, 32u);
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(Sm2AllZeroForTest(ra.sm2.d, 32));
     uint8_t kb[32], ka[32];
