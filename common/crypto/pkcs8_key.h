@@ -25,9 +25,12 @@ ClErrorCode Pkcs8ReadKey(const uint8_t* der, uint32_t derSize, KeyBlob* keyBlob)
 ClErrorCode Pkcs8ToKeyBlob(const DerNode* pkcs8Node, KeyBlob* keyBlob);
 
 /* The key type of a PKCS#8 key AlgorithmIdentifier: KEY_TYPE_RSA, SM2 or a
- * built-in curve. CL_ERR_BAD_DATA for malformed shapes, a missing curve;
- * CL_ERR_NOT_SUPPORTED for other algorithms, binary fields, explicit
- * parameters matching no built-in curve. */
+ * built-in curve, named or given by explicit SEC 1 parameters (version 1
+ * to 3; p, order and cofactor as positive minimal INTEGERs; a and b of p's
+ * byte length, an optional seed; an uncompressed base point) equal to the
+ * curve's. CL_ERR_BAD_DATA for malformed shapes, a missing curve;
+ * CL_ERR_NOT_SUPPORTED for other algorithms, binary fields, a compressed
+ * base point, explicit parameters matching no built-in curve. */
 ClErrorCode Pkcs8KeyType(const DerNode* algId, KeyType* keyType);
 
 #endif

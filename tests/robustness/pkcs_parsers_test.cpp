@@ -1,8 +1,9 @@
 // test-prefixes: win64
 // test-depends: pkcs8_fixtures pfx_fixtures
 // Robustness of the PFX import (the library's own parser, in memory), the
-// PKCS#8 key reader and of the password-based encryption
-// parameters (PKCS#12, PKCS#5 v1.5 and PBES2 identifiers, keys derived),
+// PKCS#8 key reader (curves named and given by explicit parameters) and of
+// the password-based encryption parameters (PKCS#12, PKCS#5 v1.5 and PBES2
+// identifiers, keys derived),
 // with iteration counts of 2^31-1 and just above the bound among the
 // mutants: they must be refused at once, never run.
 #include "tests/robustness/runner.h"
@@ -116,7 +117,8 @@ TEST(Robustness, PfxFiles)
 TEST(Robustness, Pkcs8Keys)
 {
     std::vector<Bytes> valid;
-    for (const wchar_t* name : { L"rsa.der", L"p256.der", L"p384.der", L"sm2.der", L"k256.der" })
+    for (const wchar_t* name : { L"rsa.der", L"p256.der", L"p384.der", L"sm2.der", L"k256.der",
+                                 L"ec_prime256v1_explicit.der", L"ec_secp521r1_explicit.der", L"ec_SM2_explicit.der" })
         valid.push_back(robust::ReadFile(robust::BuildDir() + L"tests\\data\\pkcs8\\" + name));
     for (const Bytes& v : valid)
         ASSERT_FALSE(v.empty());

@@ -4,6 +4,8 @@
 // in this process; the same keys encrypted under PBES2 (AES, 3DES, three
 // PRFs) and the PKCS#12 and PKCS#5 v1.5 schemes decrypt with the derived
 // keys to the same record; a wrong password never gives it; malformed keys.
+// A key of each built-in curve given by explicit parameters reads as the
+// same record as with the named curve; altered parameters are refused.
 #include <gtest/gtest.h>
 
 #include <openssl/core_names.h>
@@ -112,6 +114,70 @@ TEST_F(Pkcs8ReadKey, EcKeysMatchOpenSsl)
     EXPECT_EQ(KEY_TYPE_SM2, k.keyType);
     ASSERT_EQ(CL_OK, ::Pkcs8ReadKey(k256.data(), (uint32_t)k256.size(), &k));
     EXPECT_EQ(KEY_TYPE_ECC_SECP256K1, k.keyType);
+}
+
+const char* const kCurves[] = { "prime192v1", "secp224r1", "prime256v1", "secp384r1", "secp521r1",
+                                "secp192k1",  "secp224k1", "secp256k1",  "SM2" };
+
+TEST_F(Pkcs8ReadKey, ExplicitCurvesReadAsTheBuiltInOnes)
+{
+    for (const char* c : kCurves) {
+        SCOPED_TRACE(c);
+        Bytes named = Fixture(std::string("ec_") + c), expl = Fixture(std::string("ec_") + c + "_explicit");
+        ASSERT_FALSE(named.empty());
+        ASSERT_GT(expl.size(), named.size() + 100);  // really the explicit form
+        KeyBlob want, got;
+        ASSERT_EQ(CL_OK, ::Pkcs8ReadKey(named.data(), (uint32_t)named.size(), &want));
+        ASSERT_EQ(CL_OK, ::Pkcs8ReadKey(expl.data(), (uint32_t)expl.size(), &got));
+        EXPECT_EQ(0, memcmp(&want, &got, sizeof want));
+    }
+}
+
+/* The offset of the first `pattern` in `der`, or 0. */
+size_t Find(const Bytes& der, const Bytes& pattern)
+{
+    for (size_t i = 1; i + pattern.size() <= der.size(); ++i)
+        if (memcmp(der.data() + i, pattern.data(), pattern.size()) == 0)
+            return i;
+    return 0;
+}
+
+TEST_F(Pkcs8ReadKey, ExplicitCurveRefusals)
+{
+    Bytes der = Fixture("ec_prime256v1_explicit");
+    ASSERT_FALSE(der.empty());
+    const size_t version = Find(der, { 0x02, 0x01, 0x01, 0x30, 0x2C, 0x06, 0x07 });
+    const size_t field = Find(der, { 0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x01, 0x01 });
+    const size_t b = Find(der, { 0x04, 0x20, 0x5A, 0xC6, 0x35, 0xD8 });
+    const size_t base = Find(der, { 0x04, 0x41, 0x04, 0x6B, 0x17 });
+    const size_t order = Find(der, { 0x02, 0x21, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00 });
+    ASSERT_TRUE(version && field && b && base && order);
+    const size_t cofactor = order + 2 + 0x21 + 2;
+    ASSERT_EQ(1, der[cofactor]);
+    struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        ClErrorCode rc;
+    } const cases[] = {
+        { "version 4", version + 2, 4, CL_ERR_BAD_DATA },
+        { "characteristic-two field", field + 8, 2, CL_ERR_NOT_SUPPORTED },
+        { "another b: no such curve", b + 5, 0xD9, CL_ERR_NOT_SUPPORTED },
+        { "base not a point form", base + 2, 0x05, CL_ERR_BAD_DATA },
+        { "order negative", order + 2, 0x80, CL_ERR_BAD_DATA },
+        { "order padded", order + 3, 0x7F, CL_ERR_BAD_DATA },
+        { "cofactor 2", cofactor, 2, CL_ERR_NOT_SUPPORTED },
+        { "cofactor 0", cofactor, 0, CL_ERR_BAD_DATA },
+    };
+    KeyBlob zero, k;
+    memset(&zero, 0, sizeof zero);
+    for (const auto& c : cases) {
+        Bytes bad = der;
+        bad[c.at] = c.value;
+        memset(&k, 0x5A, sizeof k);
+        EXPECT_EQ(c.rc, ::Pkcs8ReadKey(bad.data(), (uint32_t)bad.size(), &k)) << c.what;
+        EXPECT_EQ(0, memcmp(&zero, &k, sizeof k)) << c.what;
+    }
 }
 
 TEST_F(Pkcs8ReadKey, RsaKeyMatchesOpenSsl)

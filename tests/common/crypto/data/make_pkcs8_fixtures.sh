@@ -3,7 +3,9 @@
 # make_pkcs8_fixtures.sh <output folder>. For each key <k> (rsa, p256,
 # p384, sm2, k256): <k>.der the plain PrivateKeyInfo, <k>_<scheme>.der
 # EncryptedPrivateKeyInfo under the password "pkcs8 pass" with the schemes
-# below (PBES2 and the PKCS#12 and PKCS#5 v1.5 ones).
+# below (PBES2 and the PKCS#12 and PKCS#5 v1.5 ones). For each built-in
+# curve <c>: ec_<c>.der (named curve) and ec_<c>_explicit.der, the same key
+# with its curve given by explicit parameters.
 set -e
 out=$1
 mkdir -p "$out"
@@ -27,4 +29,11 @@ for k in rsa p256 p384 sm2 k256; do
         openssl pkcs8 -topk8 $legacy -in $k.pem -v1 $v1 -passout "pass:pkcs8 pass" -outform DER -out ${k}_$v1.der
     done
     rm -f $k.pem
+done
+for c in prime192v1 secp224r1 prime256v1 secp384r1 secp521r1 secp192k1 secp224k1 secp256k1 SM2; do
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:$c -out $c.pem 2>/dev/null
+    openssl pkcs8 -topk8 -nocrypt -in $c.pem -outform DER -out ec_$c.der
+    openssl ec -in $c.pem -param_enc explicit -out $c.x.pem 2>/dev/null
+    openssl pkcs8 -topk8 -nocrypt -in $c.x.pem -outform DER -out ec_${c}_explicit.der
+    rm -f $c.pem $c.x.pem
 done
