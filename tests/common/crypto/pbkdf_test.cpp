@@ -1,13 +1,17 @@
 // test-locales: zh_CN.UTF-8
+// test-depends: pkcs12kdf_vectors
 // Password-based derivations: RFC 6070's PBKDF2 vectors, PBKDF2, PBKDF1 and
 // the PKCS#12 derivation against OpenSSL in this process over several
-// hashes, lengths and passwords, the BMPString password in the ANSI code
-// page, the iteration bound and the argument rules.
+// hashes, lengths and passwords and against the host openssl tool's kdf
+// command, the BMPString password in the ANSI code page, the iteration
+// bound and the argument rules.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
+
+#include <sstream>
 
 #include "common/base/memory.h"
 #include "common/crypto/pbkdf.h"
@@ -148,6 +152,54 @@ TEST(Pkcs12Kdf, MatchesOpenSsl)
     EXPECT_EQ(82u, Bmp(forty).size());
     EXPECT_EQ(FromHex("0000"), Bmp(""));
     EXPECT_EQ(FromHex("00610062007E0000"), Bmp("ab~"));
+}
+
+HashId HashByName(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        HashId id;
+    } names[] = { { "MD5", HASH_ALG_MD5 },       { "SHA1", HASH_ALG_SHA1 },     { "SHA256", HASH_ALG_SHA256 },
+                  { "SHA384", HASH_ALG_SHA384 }, { "SHA512", HASH_ALG_SHA512 } };
+    for (const auto& n : names)
+        if (name == n.name)
+            return n.id;
+    return HASH_ALG_NONE;
+}
+
+TEST(Pkcs12Kdf, MatchesTheOpenSslKdfCommand)
+{
+    Bytes file = ReadBuildFile("tests\\data\\pbkdf\\pkcs12kdf.txt");
+    std::istringstream lines(std::string(file.begin(), file.end()));
+    std::string digest, password, bmp, salt, want;
+    uint32_t id = 0, iter = 0, len = 0, count = 0, ansiChecked = 0;
+    while (lines >> digest >> id >> iter >> len >> password >> bmp >> salt >> want) {
+        SCOPED_TRACE(digest + " " + std::to_string(id) + " " + std::to_string(iter) + " " + password);
+        ++count;
+        HashId h = HashByName(digest);
+        ASSERT_NE(HASH_ALG_NONE, h);
+        Bytes s = salt == "-" ? Bytes() : FromHex(salt), p = bmp == "-" ? Bytes() : FromHex(bmp);
+        Bytes ours(len);
+        ASSERT_EQ(CL_OK, Pkcs12KdfBmp(p.empty() ? nullptr : p.data(), (uint32_t)p.size(), s.empty() ? nullptr : s.data(),
+                                      (uint32_t)s.size(), id, iter, h, ours.data(), len));
+        EXPECT_EQ(Hex(FromHex(want)), Hex(ours));
+        // The ANSI text itself: ASCII anywhere, the GBK text in code page 936.
+        Bytes text = password == "-" ? Bytes() : FromHex(password);
+        bool ascii = true;
+        for (uint8_t c : text)
+            ascii = ascii && c < 0x80;
+        if (!ascii && GetACP() != 936)
+            continue;
+        const char* pw = password == "-" ? nullptr : (const char*)text.data();
+        std::fill(ours.begin(), ours.end(), 0);
+        ASSERT_EQ(CL_OK, Pkcs12Kdf(pw, 0xFFFFFFFFu, s.empty() ? nullptr : s.data(), (uint32_t)s.size(), id, iter, h,
+                                   ours.data(), len));
+        EXPECT_EQ(Hex(FromHex(want)), Hex(ours));
+        ansiChecked += !ascii;
+    }
+    EXPECT_EQ(90u, count);
+    if (GetACP() == 936)
+        EXPECT_EQ(15u, ansiChecked);  // the GBK password under each digest and id
 }
 
 TEST(Pkcs12Kdf, AnsiPasswordInCodePage)
