@@ -28,6 +28,7 @@
 #define OID_CONTENTS_BAG  "1.2.840.113549.1.12.10.1.6"
 #define OID_X509_CERT     "1.2.840.113549.1.9.22.1"
 #define OID_LOCAL_KEY_ID  "1.2.840.113549.1.9.21"
+#define OID_PBES2         "1.2.840.113549.1.5.13"
 
 #define PFX_MAX_CONTENT_INFOS 8u
 #define PFX_MAX_BAGS          64u
@@ -54,13 +55,73 @@ typedef struct PfxBags {
     uint32_t keyCount;
     PfxCert certs[PFX_MAX_CERTS];
     uint32_t certCount;
-    const char* password;
+    const char* password; /* ANSI; null: the empty P */
+    const char* utf8;     /* the same text in UTF-8, for PBES2 */
 } PfxBags;
 
 static int IsOid(const DerNode* node, const char* text)
 {
     char buf[OID_TEXT_SIZE];
     return node && node->tag == 0x06 && OidFromNode(node, buf, sizeof buf) == CL_OK && strcmp(buf, text) == 0;
+}
+
+static int IsAscii(const char* text)
+{
+    for (; *text; ++text)
+        if ((uint8_t)*text >= 0x80)
+            return 0;
+    return 1;
+}
+
+/* The ANSI text in UTF-8 (a MemAlloc copy of *size bytes with its NUL), or
+ * null when it cannot be converted; the UTF-16 step is wiped. */
+static char* Utf8Copy(const char* ansi, uint32_t* size)
+{
+    wchar_t wide[256];
+    uint32_t count = sizeof wide / sizeof wide[0];
+    char* out = nullptr;
+    int n = StrAnsiToWide(ansi, wide, &count) == CL_OK
+                ? WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr)
+                : 0;
+    if (n > 0 && MemAlloc(&out, nullptr, (uint32_t)n) == CL_OK &&
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, n, nullptr, nullptr) != n) {
+        MemWipe(out, (uint32_t)n);
+        MemFree(&out);
+    }
+    MemWipe(wide, sizeof wide);
+    if (out)
+        *size = (uint32_t)n;
+    return out;
+}
+
+/* PBES2's PBKDF2 takes the password's bytes, which the tools that write
+ * PFX files give in UTF-8 (the PKCS#12 schemes and the MAC take the
+ * BMPString); the ANSI bytes are tried after it, for files written that
+ * way. Both the same (ASCII, the empty P): one try. */
+static ClErrorCode DecryptWithForms(const DerNode* alg, const PfxBags* bags,
+                                    ClErrorCode (*decrypt)(const DerNode*, const char*, uint8_t**, uint32_t*),
+                                    const DerNode* input, uint8_t** out, uint32_t* outSize)
+{
+    const char* first = bags->password;
+    if (alg && alg->tag == 0x30 && IsOid(alg->firstChild, OID_PBES2) && bags->utf8)
+        first = bags->utf8;
+    ClErrorCode rc = decrypt(input, first, out, outSize);
+    if (rc != CL_OK && first != bags->password && bags->password && strcmp(first, bags->password) != 0)
+        rc = decrypt(input, bags->password, out, outSize);
+    return rc;
+}
+
+/* The contentEncryptionAlgorithm of an encryptedData ContentInfo, or null. */
+static const DerNode* EncryptedDataAlgorithm(const DerNode* contentInfo)
+{
+    const DerNode* e0 = contentInfo && contentInfo->tag == 0x30 && contentInfo->firstChild
+                            ? contentInfo->firstChild->next
+                            : nullptr;
+    const DerNode* seq = e0 && e0->tag == 0xA0 ? e0->firstChild : nullptr;
+    const DerNode* version = seq && seq->tag == 0x30 ? seq->firstChild : nullptr;
+    const DerNode* info = version ? version->next : nullptr;
+    const DerNode* type = info && info->tag == 0x30 ? info->firstChild : nullptr;
+    return type ? type->next : nullptr;
 }
 
 /* The content of a data ContentInfo's [0] OCTET STRING, in the tree. */
@@ -201,7 +262,7 @@ static ClErrorCode ReadBag(const DerNode* bag, PfxBags* bags, uint32_t depth)
             rc = DerNewPrimitive(0x80, enc->data, enc->length, &copy);
         if (rc == CL_OK) {
             algCopy->next = copy;  // the content as the algorithm's next sibling
-            rc = Pkcs7DecryptContent(algCopy, bags->password, &plain, &plainSize);
+            rc = DecryptWithForms(algCopy, bags, Pkcs7DecryptContent, algCopy, &plain, &plainSize);
             algCopy->next = nullptr;
         }
         if (rc == CL_OK)
@@ -336,6 +397,10 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
             form = nullptr;  // the empty P matched
         }
     }
+    char* utf8 = nullptr;
+    uint32_t utf8Size = 0;
+    if (rc == CL_OK && form && !IsAscii(form))
+        utf8 = Utf8Copy(form, &utf8Size);  // none: the ANSI bytes alone
     const DerNode* content = rc == CL_OK ? DataContent(authSafe) : nullptr;
     if (rc == CL_OK)
         rc = DerParse(content->data, content->length, &authTree);
@@ -349,6 +414,7 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
     for (const DerNode* ci = rc == CL_OK ? authTree->firstChild : nullptr;
          ci && seen < PFX_MAX_CONTENT_INFOS && rc == CL_OK; ci = ci->next, ++seen) {
         bags->password = form;
+        bags->utf8 = utf8;
         const DerNode* data = DataContent(ci);
         if (data) {
             rc = ReadSafeContentsDer(data->data, data->length, bags);
@@ -356,7 +422,8 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
         }
         uint8_t* plain = nullptr;
         uint32_t plainSize = 0;
-        if (Pkcs7ReadEncryptedData(ci, form, &plain, &plainSize) != CL_OK)
+        if (DecryptWithForms(EncryptedDataAlgorithm(ci), bags, Pkcs7ReadEncryptedData, ci, &plain, &plainSize) !=
+            CL_OK)
             continue;  // neither form: skipped
         rc = ReadSafeContentsDer(plain, plainSize, bags);
         MemWipe(plain, plainSize);
@@ -380,6 +447,9 @@ ClErrorCode PfxImportData(const uint8_t* pfx, uint32_t pfxSize, const char* pass
     if (bags)
         FreeBags(bags);
     MemFree(&bags);
+    if (utf8)
+        MemWipe(utf8, utf8Size);
+    MemFree(&utf8);
     DerFree(&authTree);
     DerFree(&tree);
     return rc;

@@ -9,7 +9,9 @@
  *
  * Passwords are ANSI texts. An empty password is tried as the BMPString
  * 00 00 (what OpenSSL's tools and the system write), then as the empty P,
- * and the bags are decrypted with the form whose MAC matched.
+ * and the bags are decrypted with the form whose MAC matched. The MAC and
+ * the PKCS#12 schemes take the BMPString (through UTF-16); PBES2 takes
+ * the text in UTF-8, as the tools write it, then its ANSI bytes.
  *
  * Results: CL_ERR_INVALID_PARAM for null arguments; CL_ERR_BAD_DATA for an
  * empty or malformed file, a file without MAC, a MAC that does not match

@@ -1,8 +1,11 @@
+// test-locales: zh_CN.UTF-8
 // test-depends: pfx_fixtures
 // PFX files written by the host openssl tool import through the library's
 // own parser to the key and certificate they were made from: default,
 // -legacy, unencrypted bags, one iteration, the empty password, a leaf
-// with its CA; RSA, P-256 and SM2 keys. A wrong password, a file without
+// with its CA (also with the CA's bag first, and the kept robustness
+// input of that order), a CJK password given in the ANSI code page;
+// RSA, P-256 and SM2 keys. A wrong password, a file without
 // MAC, every cut and bags of a key and a foreign certificate fail. The
 // system's import: an RSA leaf of a CA gives the same key and leaves no
 // key container behind; EC files fall through to the own parser.
@@ -10,6 +13,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <set>
 
 #include <openssl/pkcs12.h>
@@ -75,6 +79,49 @@ TEST_F(PfxImport, EmptyPasswordAndChain)
         ExpectKey(Import(Fixture(base + "empty.pfx"), ""), base + "key.der", base + "cert.der");
     }
     ExpectKey(Import(Fixture("chain.pfx"), "pfx pass"), "chain_key.der", "chain_leaf.der");
+}
+
+/* Offset of a byte string in another, npos when absent. */
+size_t Find(const Bytes& in, const Bytes& what)
+{
+    auto at = std::search(in.begin(), in.end(), what.begin(), what.end());
+    return at == in.end() ? std::string::npos : (size_t)(at - in.begin());
+}
+
+TEST_F(PfxImport, CaCertificateFirst)
+{
+    // The tool's file and the same with its certificate bags swapped.
+    Bytes leaf = Fixture("chain_leaf.der");
+    ASSERT_FALSE(leaf.empty());
+    size_t leafFirst = Find(Fixture("chain_certs_plain.pfx"), leaf), caFirst = Find(Fixture("chain_ca_first.pfx"), leaf);
+    ASSERT_NE(std::string::npos, leafFirst);
+    ASSERT_NE(std::string::npos, caFirst);
+    EXPECT_GT(caFirst, leafFirst + 300);  // a whole certificate bag before it
+    ExpectKey(Import(Fixture("chain_certs_plain.pfx"), "pfx pass"), "chain_key.der", "chain_leaf.der");
+    ExpectKey(Import(Fixture("chain_ca_first.pfx"), "pfx pass"), "chain_key.der", "chain_leaf.der");
+    // The kept robustness input: what the tool reads from it.
+    ExpectKey(Import(Fixture("kept_ca_first.pfx"), "pfx pass"), "kept_ca_first_key.der", "kept_ca_first_leaf.der");
+}
+
+TEST_F(PfxImport, CjkPasswordInTheAnsiCodePage)
+{
+    // U+4F60 U+597D in code page 936; the tool was given them in UTF-8.
+    const char gbk[] = "\xC4\xE3\xBA\xC3";
+    for (const char* form : { "cjk_default.pfx", "cjk_legacy.pfx" }) {
+        SCOPED_TRACE(form);
+        Imported got = Import(Fixture(form), gbk);
+        if (GetACP() == 936) {
+            ExpectKey(got, "rsa_key.der", "rsa_cert.der");
+            KeyBlob k;
+            uint8_t cert[4096];
+            uint32_t size = sizeof cert;
+            ASSERT_EQ(CL_OK, PfxImportFile((std::string("T:\\tests\\data\\pfx\\") + form).c_str(), gbk, &k, cert, &size));
+            EXPECT_EQ(0, memcmp(&k, &got.key, sizeof k));
+        } else {
+            EXPECT_EQ(CL_ERR_BAD_DATA, got.rc);  // other characters in this code page
+        }
+        EXPECT_NE(CL_OK, Import(Fixture(form), "\xC4\xE3\xBA").rc);
+    }
 }
 
 TEST_F(PfxImport, Refusals)
