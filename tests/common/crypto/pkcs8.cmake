@@ -22,7 +22,7 @@ add_custom_command(OUTPUT ${PFX_FIXTURE_DIR}/stamp
   DEPENDS ${PFX_FIXTURE_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/data/pfx_ca_first.sh ${PFX_KEPT_CA_FIRST}
   VERBATIM)
 add_custom_target(pfx_fixtures DEPENDS ${PFX_FIXTURE_DIR}/stamp)
-# The PFX import test lists the system's key containers before and after
-# the system's import: its runs (one per locale) take turns.
+# The PFX import tests (both libraries) list the system's key containers
+# before and after the system's import: their runs take turns.
 set_tests_properties(common.crypto.pfx_import_test.win64 common.crypto.pfx_import_test.win64.zh_CN
-  PROPERTIES RESOURCE_LOCK system_key_containers)
+  earlier.common.crypto.pfx_import_test.win64 PROPERTIES RESOURCE_LOCK system_key_containers)
