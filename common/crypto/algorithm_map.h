@@ -28,6 +28,11 @@
  * CL_ERR_INVALID_PARAM. */
 ClErrorCode SigAlgOid(KeyType keyType, HashId hashId, char* text, uint32_t textSize);
 
+/* The OID of a digest, read from its DigestInfo prefix, into text
+ * (textSize bytes; null text or textSize 0 is the caller's fault). No
+ * prefix: CL_ERR_NOT_FOUND; text that does not fit: CL_ERR_BUFFER_TOO_SMALL. */
+ClErrorCode DigestOid(HashId hashId, char* text, uint32_t textSize);
+
 /* The key type and hash of an algorithm OID node (both written on success):
  * rsaEncryption, the RSA signature OIDs, SM2 (1.2.156.10197.1.301 and its
  * .1, .2, .3), SM2 with SM3, the digests, ecPublicKey and the ECDSA

@@ -67,8 +67,16 @@ uint32_t DerGetTlvSize(const uint8_t* bytes, uint32_t size, uint32_t* lengthFiel
  * The length is written in the shortest DER form. */
 uint32_t DerWriteTlv(uint16_t tag, const uint8_t* src, uint32_t size, uint8_t* out, uint32_t outSize);
 
+/* DerWriteTlv with a limit: 0 also when the content (with its 00 byte)
+ * would be longer than maxContent bytes. */
+uint32_t DerWriteTlvWithin(uint16_t tag, const uint8_t* src, uint32_t size, uint8_t* out, uint32_t outSize,
+                           uint32_t maxContent);
+
 /* 1 when tag is a tag the library can write (see above), else 0. */
 int DerTagIsValid(uint16_t tag);
+/* Reads the tag (1 or 2 bytes) at bytes within available; returns its size,
+ * 0 when it does not fit or would need a third octet. */
+uint32_t DerReadTag(const uint8_t* bytes, uint32_t available, uint16_t* tag);
 /* Writes the tag (1 or 2 bytes) when out is not null; returns its size. */
 uint32_t DerEncodeTag(uint16_t tag, uint8_t* out);
 /* Writes the DER length (1 to 5 bytes) when out is not null; returns its size. */

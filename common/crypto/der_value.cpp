@@ -22,49 +22,6 @@ ClErrorCode DerGetInteger(const DerNode* node, int32_t* value)
     return CL_OK;
 }
 
-ClErrorCode DerReadBitStringContent(const uint8_t* content, uint32_t contentSize, uint8_t* out,
-                                    uint32_t* size)
-{
-    ClErrorCode rc;
-    if (!size)
-        return CL_ERR_INVALID_PARAM;
-    if (!content || contentSize == 0 || content[0] > 7)
-        return CL_ERR_BAD_DATA;
-    if (contentSize == 1) {
-        if (content[0] != 0)
-            return CL_ERR_BAD_DATA;
-        *size = 0;
-        return CL_OK;
-    }
-    rc = MemCopyOut(content + 1, contentSize - 1, out, size);
-    if (rc == CL_OK && out)
-        out[contentSize - 2] &= (uint8_t)(0xFF << content[0]);
-    return rc;
-}
-
-ClErrorCode DerGetBitString(const DerNode* node, uint8_t* out, uint32_t* size)
-{
-    if (!node || !size)
-        return CL_ERR_INVALID_PARAM;
-    if (node->constructed || node->tag != 0x03)
-        return CL_ERR_BAD_DATA;
-    return DerReadBitStringContent(node->data, node->length, out, size);
-}
-
-ClErrorCode DerReadBitString(const uint8_t* der, uint32_t derSize, uint8_t* out, uint32_t* size)
-{
-    DerHeader h;
-    ClErrorCode rc;
-    if (!size || !der || derSize == 0)
-        return CL_ERR_INVALID_PARAM;
-    rc = DerReadHeader(der, derSize, &h, DER_READ_LENIENT);
-    if (rc != CL_OK)
-        return rc;
-    if (h.tag != 0x03)
-        return CL_ERR_BAD_DATA;
-    return DerReadBitStringContent(h.data, h.length, out, size);
-}
-
 static uint8_t Reverse8(uint8_t b)
 {
     b = (uint8_t)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -74,47 +31,18 @@ static uint8_t Reverse8(uint8_t b)
 
 ClErrorCode DerGetKeyUsage(const DerNode* extensions, uint32_t* usage)
 {
-    const DerNode* list;
-    if (!extensions || !usage || extensions->tag != 0xA3)
+    const DerNode* value = NULL;
+    if (!usage)
         return CL_ERR_BAD_DATA;
-    list = extensions->firstChild;
-    if (!list)
-        return CL_OK;
-    if (list->tag != 0x30 || !list->firstChild)
-        return CL_ERR_BAD_DATA;
-    for (const DerNode* ext = list->firstChild; ext; ext = ext->next) {
-        uint32_t n = DerChildCount(ext);
-        char text[OID_TEXT_SIZE];
-        if (ext->tag != 0x30 || n < 2)
-            return CL_ERR_BAD_DATA;
-        if (n > 3)
-            return CL_ERR_BUFFER_TOO_SMALL;
-        const DerNode* oid = DerChildAt(ext, 0);
-        const DerNode* value = DerChildAt(ext, n - 1);
-        if (oid->tag != 0x06 || value->tag != 0x04 || value->constructed)
-            return CL_ERR_BAD_DATA;
-        if (n == 3 && DerChildAt(ext, 1)->tag != 0x01)
-            return CL_ERR_BAD_DATA;
-        ClErrorCode rc = OidFromNode(oid, text, sizeof text);
-        if (rc == CL_ERR_BUFFER_TOO_SMALL)
-            continue; /* longer than any OID we look for */
-        if (rc != CL_OK)
-            return CL_ERR_BAD_DATA;
-        if (strcmp(text, "2.5.29.15") != 0)
-            continue;
-        /* The OCTET STRING holds exactly one BIT STRING of at most 2 bytes. */
-        DerHeader h;
-        if (!value->data || DerReadHeader(value->data, value->length, &h, DER_READ_STRICT) != CL_OK
-            || (uint32_t)h.headerSize + h.length != value->length)
-            return CL_ERR_BAD_DATA;
-        uint8_t bits[2] = { 0, 0 };
-        uint32_t got = sizeof bits;
-        rc = DerReadBitString(value->data, value->length, bits, &got);
-        if (rc != CL_OK)
-            return rc;
-        *usage = (uint32_t)Reverse8(bits[1]) << 8 | Reverse8(bits[0]);
-        return CL_OK;
-    }
+    ClErrorCode rc = DerFindExtension(extensions, "2.5.29.15", &value);
+    if (rc != CL_OK || !value)
+        return rc;
+    uint8_t bits[2] = { 0, 0 };
+    uint32_t got = sizeof bits;
+    rc = DerReadBitString(value->data, value->length, bits, &got);
+    if (rc != CL_OK)
+        return rc;
+    *usage = (uint32_t)Reverse8(bits[1]) << 8 | Reverse8(bits[0]);
     return CL_OK;
 }
 

@@ -30,6 +30,15 @@ ClErrorCode DerGetBitString(const DerNode* node, uint8_t* out, uint32_t* size);
  * them); header read as DerPeekHeader does. */
 ClErrorCode DerReadBitString(const uint8_t* der, uint32_t derSize, uint8_t* out, uint32_t* size);
 
+/* The extnValue OCTET STRING of the first extension whose OID is oidText
+ * among a certificate's extensions field ([3] holding the SEQUENCE of
+ * extensions; an extension may carry the critical BOOLEAN), which must hold
+ * exactly one DER element. Success with *value null when there is none.
+ * Malformed extensions: CL_ERR_BAD_DATA; an extension of more than three
+ * elements: CL_ERR_BUFFER_TOO_SMALL; null oidText or value:
+ * CL_ERR_INVALID_PARAM. */
+ClErrorCode DerFindExtension(const DerNode* extensions, const char* oidText, const DerNode** value);
+
 /* keyUsage bits of a certificate's extensions field ([3] holding the
  * SEQUENCE of extensions): bit i of *usage is X.509 KeyUsage bit i
  * (0 digitalSignature ... 8 decipherOnly). Success with *usage untouched

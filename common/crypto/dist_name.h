@@ -51,6 +51,9 @@ ClErrorCode DnAttributeOid(const char* attrName, DerNode** oid);
 /* 1 and *arc when attrName is a short, display or long name of the table;
  * 0 for any other, a null or an empty name. */
 int DnFindAttribute(const char* attrName, uint32_t* arc);
+/* The build's rule for a pair whose RDN could not be made (DnNewRdn's
+ * answer in made): 1 when DnFromString skips it, 0 when it fails with it. */
+int DnSkipsPair(const char* name, ClErrorCode made);
 /* Splits the next pair off a writable working text at *cursor: the name
  * runs to the first "=", the value to the next "," or the end; both are
  * ended in place (the "=" and the "," become NULs) and *cursor moves past

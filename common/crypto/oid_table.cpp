@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include "common/base/file_stream.h"
 #include "common/crypto/oid.h"
 
 const OidNameRow OidNameTable[OID_NAME_COUNT + 1] = {
@@ -174,36 +173,40 @@ static void PutQuoted(char* at, const char* lead, const char* text)
     at[n + 2 + t] = ',';
 }
 
-ClErrorCode OidDumpTable(const char* path)
+ClErrorCode OidDumpLine(const OidNameRow* row, char* line, uint32_t* length)
 {
-    FILE* f = NULL;
-    ClErrorCode rc = FileOpenA(&f, path, "wb"); /* binary: the line ends are written as they are */
+    uint8_t tlv[OID_CONTENT_MAX + 8];
+    uint32_t tlvSize = 0;
+    ClErrorCode rc = OidToDer(row->oid, tlv, sizeof tlv, &tlvSize);
     if (rc != CL_OK)
         return rc;
+    memset(line, ' ', OID_DUMP_LINE_MAX);
+    /* Both texts fit their fields (names below 32, OIDs below 46
+     * characters); the gaps stay spaces. */
+    PutQuoted(line, "{", row->name);
+    PutQuoted(line + DUMP_OID_COLUMN, "", row->oid);
+    uint32_t pos = DUMP_TLV_COLUMN;
+    line[pos++] = '"';
+    for (uint32_t i = 0; i < tlvSize; i++) {
+        static const char hex[] = "0123456789ABCDEF";
+        line[pos++] = '\\';
+        line[pos++] = 'x';
+        line[pos++] = hex[tlv[i] >> 4];
+        line[pos++] = hex[tlv[i] & 15];
+    }
+    memcpy(line + pos, "\"},\r\n", 5);
+    *length = pos + 5;
+    return CL_OK;
+}
+
+ClErrorCode OidDumpToFile(FILE* f)
+{
+    ClErrorCode rc = CL_OK;
     for (const OidNameRow* row = OidNameTable; rc == CL_OK && row->name[0]; row++) {
-        uint8_t tlv[OID_CONTENT_MAX + 8];
-        uint32_t tlvSize = 0;
-        char line[DUMP_TLV_COLUMN + 4 * sizeof tlv + 8];
-        rc = OidToDer(row->oid, tlv, sizeof tlv, &tlvSize);
-        if (rc != CL_OK)
-            break;
-        memset(line, ' ', sizeof line);
-        /* Both texts fit their fields (names below 32, OIDs below 46
-         * characters); the gaps stay spaces. */
-        PutQuoted(line, "{", row->name);
-        PutQuoted(line + DUMP_OID_COLUMN, "", row->oid);
-        uint32_t pos = DUMP_TLV_COLUMN;
-        line[pos++] = '"';
-        for (uint32_t i = 0; i < tlvSize; i++) {
-            static const char hex[] = "0123456789ABCDEF";
-            line[pos++] = '\\';
-            line[pos++] = 'x';
-            line[pos++] = hex[tlv[i] >> 4];
-            line[pos++] = hex[tlv[i] & 15];
-        }
-        memcpy(line + pos, "\"},\r\n", 5);
-        pos += 5;
-        if (fwrite(line, 1, pos, f) != pos)
+        char line[OID_DUMP_LINE_MAX];
+        uint32_t pos = 0;
+        rc = OidDumpLine(row, line, &pos);
+        if (rc == CL_OK && fwrite(line, 1, pos, f) != pos)
             rc = CL_ERR_WRITE_FAILED;
     }
     if (fclose(f) != 0 && rc == CL_OK)
