@@ -8,6 +8,7 @@
 
 #include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/image_file.h"
 #include "setup/osutil/parallel_jobs.h"
 
 namespace {
@@ -110,6 +111,9 @@ void CPackageReader::SetData(const uint8_t* data, uint32_t size)
         return;
     m_data = data;
     m_size = size;
+    m_file = std::make_shared<CImageFileRange>();
+    if (!m_file->Open(data, size))
+        m_file.reset();
 }
 
 BOOL CPackageReader::ReadU32(const uint8_t* data, uint32_t* end, uint32_t* value)
@@ -277,12 +281,18 @@ BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstri
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return FALSE;
-    const uint8_t* p = m_data + entry.m_offset;
+    uint32_t at = entry.m_offset;
     bool ok = true;
+    std::vector<uint8_t> buffer;
+    if (m_file && entry.m_size)
+        buffer.resize(entry.m_size < PACKAGE_WRITE_PIECE ? entry.m_size : PACKAGE_WRITE_PIECE);
     for (uint32_t left = entry.m_size; ok && left;) {
         DWORD piece = left < PACKAGE_WRITE_PIECE ? left : PACKAGE_WRITE_PIECE, written = 0;
+        const uint8_t* p = m_data + at;
+        if (m_file && m_file->Read(at, buffer.data(), piece))
+            p = buffer.data();
         ok = g_write(f, p, piece, &written, nullptr) && written == piece;
-        p += piece;
+        at += piece;
         left -= piece;
     }
     if (!CloseHandle(f))

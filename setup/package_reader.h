@@ -17,8 +17,11 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CImageFileRange;
 
 #define PACKAGE_RESOURCE_TYPE 256
 #define PACKAGE_RESOURCE_ID 170
@@ -52,7 +55,10 @@ public:
     CPackageReader();
     virtual ~CPackageReader() {}
 
-    // Attaches the payload (not owned); ignored when either is 0.
+    // Attaches the payload (not owned); ignored when either is 0. When the
+    // bytes lie in a loaded program image (the resource read in place), file
+    // contents are read from the program's file at that place, so that the
+    // payload's pages never become resident; the image is the fall-back.
     void SetData(const uint8_t* data, uint32_t size);
 
     // Lists the payload's entries; FALSE for a payload that breaks the rules.
@@ -77,8 +83,8 @@ public:
     BOOL ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
                       const std::wstring& destination);
 
-    // Writes one file entry's bytes to target, replacing it, straight from
-    // the payload in pieces of PACKAGE_WRITE_PIECE bytes. A failed write or
+    // Writes one file entry's bytes to target, replacing it, from the
+    // payload in pieces of PACKAGE_WRITE_PIECE bytes. A failed write or
     // close removes the file. Safe to call from several threads at once.
     BOOL WriteEntryFile(const CPackageEntry& entry, const std::wstring& target);
 
@@ -88,6 +94,7 @@ private:
 
     const uint8_t* m_data;
     uint32_t m_size;
+    std::shared_ptr<CImageFileRange> m_file;  // the payload in the program's file, when found
     uint32_t m_floor;  // lowest offset the structure being read may reach
     int m_depth;
 };

@@ -14,6 +14,7 @@
 
 #include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/image_file.h"
 #include "setup/osutil/parallel_jobs.h"
 #include "setup/package_reader.h"
 
@@ -113,12 +114,14 @@ TEST_F(PackageReader, ListsEveryFileAndEmptyFolderOfThePackedTree)
     EXPECT_EQ(entries.size(), expected.size());
 }
 
-TEST_F(PackageReader, ExtractsTheSameBytesAndFolders)
+namespace {
+// Extracts everything the reader holds and compares it with the packed tree.
+void ExpectTheSameBytesAndFolders(CPackageReader& reader, const wchar_t* tag)
 {
     PackageEntryArray entries;
-    ASSERT_TRUE(m_reader.ParseFileList(entries));
-    std::wstring dest = TempDir(L"all");
-    ASSERT_TRUE(m_reader.ExtractFiles(entries, L"", dest));
+    ASSERT_TRUE(reader.ParseFileList(entries));
+    std::wstring dest = TempDir(tag);
+    ASSERT_TRUE(reader.ExtractFiles(entries, L"", dest));
     const std::wstring src = L"T:\\tests\\data\\pkg_roundtrip";
     for (const auto& e : entries) {
         std::wstring out = dest + (e.m_path[0] == L'\\' ? e.m_path.substr(1) : e.m_path);
@@ -134,6 +137,26 @@ TEST_F(PackageReader, ExtractsTheSameBytesAndFolders)
         }
     }
     EXPECT_EQ(DeleteDirTree(dest.c_str(), nullptr), 0u);
+}
+}
+
+TEST_F(PackageReader, ExtractsTheSameBytesAndFolders)
+{
+    ExpectTheSameBytesAndFolders(m_reader, L"all");
+}
+
+// In place, the contents come from the program's file at the resource's
+// place rather than through the image's pages: the same bytes.
+TEST_F(PackageReader, ExtractsTheSameBytesFromTheResourceInPlace)
+{
+    const uint8_t* inPlace = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(FindPackageResource(PACKAGE_RESOURCE_ID, &inPlace, &size));
+    CImageFileRange range;
+    EXPECT_TRUE(range.Open(inPlace, size));  // the way the reader reads it
+    CPackageReader reader;
+    reader.SetData(inPlace, size);
+    ExpectTheSameBytesAndFolders(reader, L"inplace");
 }
 
 TEST_F(PackageReader, TheResourceIsReadInPlaceAndTheCopyHoldsTheSameBytes)

@@ -1,0 +1,95 @@
+#include "setup/osutil/image_file.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+/* The loaded headers must equal the file's: the same program, not one put
+ * in its place since it started. */
+const uint32_t kCheckedTail = 64 * 1024;
+
+BOOL ReadAt(HANDLE file, uint64_t at, void* buffer, uint32_t size)
+{
+    OVERLAPPED o = {};
+    o.Offset = static_cast<DWORD>(at);
+    o.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    return ReadFile(file, buffer, size, &got, &o) && got == size ? TRUE : FALSE;
+}
+}
+
+CImageFileRange::CImageFileRange() : m_file(INVALID_HANDLE_VALUE), m_fileOffset(0), m_size(0) {}
+
+CImageFileRange::~CImageFileRange() { Close(); }
+
+void CImageFileRange::Close()
+{
+    if (m_file != INVALID_HANDLE_VALUE)
+        CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+    m_fileOffset = 0;
+    m_size = 0;
+}
+
+BOOL CImageFileRange::Open(const uint8_t* data, uint32_t size)
+{
+    Close();
+    HMODULE module = nullptr;
+    if (!data || !size ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(data), &module) ||
+        !module)
+        return FALSE;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(module);
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0)
+        return FALSE;
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE)
+        return FALSE;
+    const uint32_t headers = nt->OptionalHeader.SizeOfHeaders;
+    const uintptr_t rva = static_cast<uintptr_t>(data - base);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    uint64_t fileOffset = 0;
+    bool found = false;
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections && !found; ++i, ++section) {
+        const uintptr_t start = section->VirtualAddress;
+        const uintptr_t raw = section->SizeOfRawData;
+        if (rva >= start && rva - start < raw && size <= raw - (rva - start)) {
+            fileOffset = static_cast<uint64_t>(section->PointerToRawData) + (rva - start);
+            found = true;
+        }
+    }
+    if (!found || headers == 0 || headers > 64 * 1024)
+        return FALSE;
+
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return FALSE;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    const uint32_t tail = size < kCheckedTail ? size : kCheckedTail;
+    std::vector<uint8_t> check(headers > tail ? headers : tail);
+    bool same = ReadAt(file, 0, check.data(), headers) && memcmp(check.data(), base, headers) == 0 &&
+                ReadAt(file, fileOffset + size - tail, check.data(), tail) &&
+                memcmp(check.data(), data + size - tail, tail) == 0;
+    if (!same) {
+        CloseHandle(file);
+        return FALSE;
+    }
+    m_file = file;
+    m_fileOffset = fileOffset;
+    m_size = size;
+    return TRUE;
+}
+
+BOOL CImageFileRange::Read(uint32_t offset, void* buffer, uint32_t size) const
+{
+    if (m_file == INVALID_HANDLE_VALUE || !buffer || offset > m_size || size > m_size - offset)
+        return FALSE;
+    return ReadAt(m_file, m_fileOffset + offset, buffer, size);
+}
