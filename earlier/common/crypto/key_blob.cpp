@@ -55,8 +55,23 @@ ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint
     if (SizeQuery(out, outLength, kb->keyLength, &rc))
         return rc;
     const KeyBlobRsa* r = &kb->rsa;
-    rc = isPrivate ? RsaPrivateRawCrt(kb->keyLength, r->p, r->q, r->dP, r->dQ, r->qInv, input, out)
-                   : RsaPublicRaw(kb->keyLength, r->n, r->e, r->exponentLength, input, out);
+    if (!isPrivate) {
+        rc = RsaPublicRaw(kb->keyLength, r->n, r->e, r->exponentLength, input, out);
+    } else {
+        // A CRT result from parts that do not belong together is wrong and
+        // gives the key's factors away to whoever sees it: it is raised to
+        // e again and must give the input back.
+        uint8_t result[KEY_BLOB_RSA_MAX], check[KEY_BLOB_RSA_MAX];
+        rc = RsaPrivateRawCrt(kb->keyLength, r->p, r->q, r->dP, r->dQ, r->qInv, input, result);
+        if (rc == CL_OK && (!RsaPublicUsable(kb) ||
+                            RsaPublicRaw(kb->keyLength, r->n, r->e, r->exponentLength, result, check) != CL_OK ||
+                            memcmp(check, input, kb->keyLength) != 0))
+            rc = CL_ERR_BAD_DATA;
+        if (rc == CL_OK)
+            memcpy(out, result, kb->keyLength);
+        MemWipe(result, sizeof result);
+        MemWipe(check, sizeof check);
+    }
     if (rc == CL_OK && outLength)
         *outLength = kb->keyLength;
     return rc;

@@ -91,9 +91,11 @@ static_assert(offsetof(KeyBlobRsa, e) == 4 && offsetof(KeyBlobRsa, n) == 260 &&
 ClErrorCode AsymKeyGen(KeyBlob* keyBlob);
 
 /* The private operation on prepared input: RSA the CRT form on a
- * keyLength-byte block (keyLength bytes out); SM2 a signature of the
- * 32-byte digest input, r || s (64 bytes). out and outLength may not both
- * be null. */
+ * keyLength-byte block (keyLength bytes out), checked with n and e before
+ * it is handed out (CL_ERR_BAD_DATA, nothing written, for a record whose
+ * parts do not belong together or that lacks n and e); SM2 a signature of
+ * the 32-byte digest input, r || s (64 bytes). out and outLength may not
+ * both be null. */
 ClErrorCode AsymSignRaw(const KeyBlob* keyBlob, const uint8_t* input, uint8_t* out, uint32_t* outLength);
 
 /* PKCS#1 v1.5: the DigestInfo prefix of hashId and as many digest bytes as
@@ -136,8 +138,8 @@ ClErrorCode AsymVerifyDigest(const KeyBlob* keyBlob, HashId hashId, const uint8_
  * (inputLength + 96 bytes). */
 ClErrorCode AsymEncrypt(const KeyBlob* keyBlob, const uint8_t* input, uint32_t inputLength, uint8_t* out,
                         uint32_t* outLength);
-/* Private operation: RSA the CRT form on keyLength bytes; SM2 decryption of
- * either layout. */
+/* Private operation: RSA the CRT form on keyLength bytes, checked as
+ * AsymSignRaw's; SM2 decryption of either layout. */
 ClErrorCode AsymDecrypt(const KeyBlob* keyBlob, const uint8_t* input, uint32_t inputLength, uint8_t* out,
                         uint32_t* outLength);
 

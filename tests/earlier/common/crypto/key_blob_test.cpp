@@ -299,6 +299,11 @@ TEST_F(EarlierKeys, GeneratedKeysAreConsistent)
 }
 
 ClErrorCode FailingSource(void*, uint32_t) { return CL_ERR_RANDOM_FAILED; }
+ClErrorCode SameBytes(void* buf, uint32_t length)
+{
+    memset(buf, 0xA7, length);
+    return CL_OK;
+}
 
 TEST_F(EarlierKeys, KeyGenerationRefusals)
 {
@@ -321,6 +326,14 @@ TEST_F(EarlierKeys, KeyGenerationRefusals)
     k.keyLength = 128;
     EXPECT_EQ(AsymKeyGen(&k), RSA_KEYGEN_FAILED);
     EXPECT_EQ(ToHex((const uint8_t*)&k.rsa, sizeof k.rsa), std::string(2 * sizeof k.rsa, '0'));
+    // A generator stuck on one value gives the same start every time (no
+    // prime of the size, or q = p): no key, and the search ends.
+    RandSetSource(SameBytes);
+    memset(&k, 0xEE, sizeof k);
+    k.keyType = KEY_TYPE_RSA;
+    k.keyLength = 16;
+    EXPECT_EQ(AsymKeyGen(&k), RSA_KEYGEN_FAILED);
+    EXPECT_EQ(k.rsa.n[0], 0);
     RandSetSource(nullptr);
 }
 
@@ -537,6 +550,28 @@ TEST_F(EarlierKeys, KeyPartsConsistency)
     KeyBlob odd = good;
     odd.keyLength = 127;
     EXPECT_EQ(check(odd), CL_ERR_INVALID_PARAM);
+
+    // A private operation with such parts hands nothing out: a wrong CRT
+    // result would give the factors away. A record without e cannot be
+    // checked and is refused too.
+    Bytes block(128, 0x11);
+    block[0] = 0;
+    for (int part = 0; part < 3; part++) {
+        KeyBlob k = good;
+        if (part == 0)
+            k.rsa.dP[63] ^= 2;
+        else if (part == 1)
+            k.rsa.qInv[10] ^= 1;
+        else
+            k.rsa.exponentLength = 0;
+        uint8_t out[128];
+        memset(out, 0xCC, sizeof out);
+        uint32_t len = sizeof out;
+        EXPECT_EQ(AsymSignRaw(&k, block.data(), out, &len), CL_ERR_BAD_DATA) << part;
+        EXPECT_EQ(AsymDecrypt(&k, block.data(), 128, out, &len), CL_ERR_BAD_DATA) << part;
+        EXPECT_EQ(out[0], 0xCC);
+        EXPECT_EQ(out[127], 0xCC);
+    }
 }
 
 // OpenSSL's PKCS#1 v1.5 encryption or decryption with the key.
