@@ -10,6 +10,8 @@
 
 #include "common/crypto/der_node.h"
 #include "common/crypto/der_tlv.h"
+#include "common/crypto/der_value.h"
+#include "common/crypto/dist_name.h"
 #include "common/crypto/key_blob.h"
 #include "common/crypto/key_encoding.h"
 #include "common/crypto/public_key_der.h"
@@ -425,4 +427,73 @@ TEST(EarlierSignatures, BitStringWithCapacity)
     uint8_t out[128];
     uint32_t len = sizeof out;
     EXPECT_EQ(CL_ERR_BAD_DATA, SigBitStringToRaw(oct.node, KEY_TYPE_RSA, out, &len));
+}
+
+// Mutants of real DER through every reader: no crash, and what the tree
+// accepts encodes back to the same bytes (its lengths are the input's).
+TEST(EarlierParsers, MutantsStayConsistent)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    uint32_t parsed = 0, total = 0;
+    for (const char* name : { "usage_cert.der", "rsa1024_priv.der", "rsa1024_spki.der", "sm2_spki.der",
+                              "sm2_sig.der", "rsa1024_pub.der" }) {
+        const Bytes base = Fixture(name);
+        ASSERT_FALSE(base.empty());
+        for (int i = 0; i < 1500; i++) {
+            Bytes b = base;
+            int edits = 1 + (int)(next() % 3);
+            for (int e = 0; e < edits && !b.empty(); e++) {
+                size_t at = next() % b.size();
+                switch (next() % 4) {
+                case 0: b[at] = (uint8_t)next(); break;
+                case 1: b[at] ^= (uint8_t)(1u << (next() % 8)); break;
+                case 2: b.erase(b.begin() + (long)at); break;
+                default: b.insert(b.begin() + (long)at, (uint8_t)next()); break;
+                }
+            }
+            if (b.empty())
+                continue;
+            total++;
+            const uint32_t n = (uint32_t)b.size();
+            KeyBlob kb;
+            PrivateDerToKeyBlob(b.data(), n, &kb);
+            PublicDerToKeyBlob(b.data(), n, &kb);
+            SpkiDerToKeyBlob(b.data(), n, &kb);
+            uint8_t raw[64];
+            uint32_t rawLen = sizeof raw;
+            SigDerToSm2Raw(b.data(), n, raw, &rawLen);
+            Tree t;
+            if (DerParse(b.data(), n, &t.node) != CL_OK)
+                continue;
+            parsed++;
+            EXPECT_EQ(b, Encode(t.node)) << name << " " << i;
+            SpkiToKeyBlob(t.node, &kb);
+            AttrSetToKeyBlob(t.node, &kb);
+            for (const DerNode* c = t.node->firstChild; c; c = c->next) {
+                SpkiKeyToKeyBlob(c, &kb);
+                uint8_t sig[512];
+                uint32_t sigLen = sizeof sig;
+                SigBitStringToRaw(c, KEY_TYPE_SM2, sig, &sigLen);
+                sigLen = sizeof sig;
+                SigBitStringToRaw(c, KEY_TYPE_RSA, sig, &sigLen);
+                for (const DerNode* g = c->firstChild; g; g = g->next) {
+                    uint32_t size = 0;
+                    if (DnToString(g, nullptr, &size) == CL_OK) {
+                        std::string s(size, 'x');
+                        EXPECT_EQ(CL_OK, DnToString(g, &s[0], &size));
+                        EXPECT_EQ(s.size(), strlen(s.c_str()) + 1);
+                    }
+                    uint32_t usage = 0;
+                    DerGetKeyUsage(g, &usage);
+                    EXPECT_EQ(0u, usage & ~0x1FFu);
+                }
+            }
+        }
+    }
+    EXPECT_GT(parsed, 0u);
+    EXPECT_GT(total, 8000u);
 }
