@@ -4,6 +4,7 @@
 
 #include "common/base/ipc_namespace.h"
 #include "common/base/named_mutex.h"
+#include "common/crypto/cert_issue.h"
 #include "common/crypto/rand_pool.h"
 #include "common/crypto/sm2_curve.h"
 #include "compat/miracl/miracl.h"
@@ -39,6 +40,7 @@ uint32_t LibCleanup(void)
         return 0;
     /* The curve values are the instance's numbers: released before it ends. */
     LibCleanupBase();
+    CertIssuerReset(); /* the registered issuer's private key */
     mirexit();
     if (g_cryptoMutex)
         MutexClose(g_cryptoMutex);
