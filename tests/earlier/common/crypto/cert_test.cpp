@@ -142,8 +142,10 @@ TEST_F(EarlierCert, OpensslCertificatesParseAndVerifyUnderTheirCas)
         {"sm2_leaf", &sm2Key, 1, 0},
         {"sm2_leaf", &sm2Key, 0, CL_ERR_VERIFY_FAILED}, // signed over SM3(Z || tbs)
         {"rsa_leaf", &sm2Key, 1, CL_ERR_VERIFY_FAILED},
-        {"sm2_leaf", &rsaKey, 1, CL_ERR_VERIFY_FAILED},
+        // an RSA key has no SM3 DigestInfo: the key cannot verify it
+        {"sm2_leaf", &rsaKey, 1, CL_ERR_INVALID_PARAM},
         {"rsa_leaf", nullptr, 1, 0},
+        {"rsa_v1", &rsaKey, 1, CL_ERR_BAD_DATA}, // no explicit version
         // ecdsa-with-SHA256 is not in the earlier map
         {"p256_self", nullptr, 1, CL_ERR_BAD_DATA},
         {"sig1024", nullptr, 1, CL_ERR_BAD_DATA},
@@ -293,7 +295,7 @@ TEST_F(EarlierCert, FieldsInUtcPlusEight)
     struct Type {
         const char* cert;
         uint32_t want;
-    } types[] = {{"rsa_leaf", 1}, {"sm2_leaf", 2}, {"p256_leaf", 2}, {"rsa_ca", 1}};
+    } types[] = {{"rsa_leaf", 1}, {"sm2_leaf", 2}, {"p256_leaf", 2}};
     for (const Type& t : types) {
         Bytes der = ReadFile(std::string(t.cert) + ".der");
         uint32_t type = 0, size = 0;
@@ -301,8 +303,11 @@ TEST_F(EarlierCert, FieldsInUtcPlusEight)
         EXPECT_EQ(type, t.want) << t.cert;
         EXPECT_EQ(size, 4u);
     }
-    Bytes der = ReadFile("rsa_leaf.der");
+    Bytes der = ReadFile("rsa_ca.der");
     uint32_t type = 0, size = 0;
+    // The CA's notAfter, a century on, is a GeneralizedTime.
+    EXPECT_EQ(CertGetField(der.data(), (uint32_t)der.size(), CERT_FIELD_KEY_TYPE, &type, &size), CL_ERR_BAD_DATA);
+    der = ReadFile("rsa_leaf.der");
     EXPECT_EQ(CertGetField(der.data(), (uint32_t)der.size(), 3, &type, &size), CL_ERR_INVALID_PARAM);
     // The certificate's own header promises more than the buffer holds:
     // refused, nothing read past it.
@@ -363,7 +368,8 @@ TEST_F(EarlierCert, IssuedCertificatesCheckUnderTheirIssuers)
     WriteOut("issued_sm2.der", sm2);
     EXPECT_EQ(Parse(rsa, &rsaCaPublic), 0u);
     EXPECT_EQ(Parse(sm2, &sm2CaPublic, 1), 0u);
-    EXPECT_EQ(Parse(sm2, &rsaCaPublic), CL_ERR_VERIFY_FAILED);
+    EXPECT_EQ(Parse(sm2, &rsaCaPublic), CL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Parse(rsa, &sm2CaPublic), CL_ERR_VERIFY_FAILED);
 
     CertInfo info;
     memset(&info, 0, sizeof info);
@@ -468,6 +474,25 @@ TEST_F(EarlierCert, IssuerRegisteredAsText)
     ASSERT_EQ(CertParse(out, size, nullptr, 1, &info), 0u);
     EXPECT_EQ(Name(info.subject, info.subjectSize), "CN=Short");
 
+    // Texts that end just before an inaccessible page, given with the
+    // largest size: nothing past their NUL is read.
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    uint8_t* pages = (uint8_t*)VirtualAlloc(nullptr, 2 * si.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_TRUE(pages != nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + si.dwPageSize, si.dwPageSize, PAGE_NOACCESS, &old));
+    char* edge = (char*)pages + si.dwPageSize - 8;
+    memcpy(edge, "CN=Edge", 8);
+    EXPECT_EQ(CertSetIssuer(&sm2Ca, edge, CERT_ISSUER_TEXT_MAX), 0u);
+    size = sizeof out;
+    EXPECT_EQ(CertIssueFromText(&sm2Subject, edge, CERT_ISSUER_TEXT_MAX, CERT_USAGE_SIGN, out, &size), 0u);
+    memset(&info, 0, sizeof info);
+    ASSERT_EQ(CertParse(out, size, &sm2CaPublic, 1, &info), 0u);
+    EXPECT_EQ(Name(info.issuer, info.issuerSize), "CN=Edge");
+    EXPECT_EQ(Name(info.subject, info.subjectSize), "CN=Edge");
+    VirtualFree(pages, 0, MEM_RELEASE);
+
     EXPECT_EQ(CertSetIssuer(&sm2Ca, issuer, 257), CL_ERR_INVALID_PARAM);
     // The registration ends with the library.
     LibCleanup();
@@ -516,14 +541,13 @@ TEST_F(EarlierCert, OpensslSignedData)
                          s.signature.data(), (uint32_t)s.signature.size()),
               0u);
 
-    Signed only = ReadSigned(ReadFile("certs_only.der"));
-    EXPECT_EQ(only.rc, 0u);
-    EXPECT_EQ(only.count, 1u);
-    EXPECT_TRUE(only.content.empty());
-    EXPECT_EQ(only.keyType, KEY_TYPE_NONE);
+    // A certificates-only message names no digest algorithm.
+    EXPECT_EQ(ReadSigned(ReadFile("certs_only.der")).rc, CL_ERR_INVALID_PARAM);
     Signed under = ReadSigned(ReadFile("certs_under.der"));
     EXPECT_EQ(under.rc, 0u);
-    EXPECT_EQ(under.count, 20u);
+    EXPECT_EQ(under.count, 21u);
+    EXPECT_GT(under.certs.size(), 16000u);
+    EXPECT_EQ(under.content, content);
 
     EXPECT_EQ(ReadSigned(ReadFile("cms_crl.der")).rc, CL_ERR_INVALID_PARAM);
     EXPECT_EQ(ReadSigned(ReadFile("cms_nocerts.der")).rc, CL_ERR_INVALID_PARAM);

@@ -10,10 +10,10 @@
 #     values are 1,024, 513 and 512 bytes
 #   time_*.der: certificates of made-up times (notBefore, notAfter)
 #   content.bin; cms_rsa.der (cms -sign -noattr, content embedded);
-#   cms_nocerts.der (-nocerts); cms_crl.der (certificates and a CRL);
-#   certs_only.der (crl2pkcs7 -nocrl, one certificate);
-#   certs_over.der (26 certificates, over 20,480 bytes);
-#   certs_under.der (20 certificates, under it)
+#   cms_nocerts.der (-nocerts); cms_crl.der (cms_rsa.der with a CRL [1]
+#   after its certificates); certs_only.der (crl2pkcs7 -nocrl: no digest
+#   algorithm); certs_over.der, certs_under.der (cms_rsa.der's signer with
+#   26 or 20 more certificates: over and under 20,480 bytes)
 set -e
 out=$1
 mkdir -p "$out"
@@ -36,12 +36,12 @@ openssl x509 -req -in rsa_leaf.csr -CA rsa_ca.crt -CAkey rsa_ca.pem -set_serial 
 openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout p256_leaf.pem \
     -subj "/O=Earlier Test/CN=P-256 Leaf" -out p256_leaf.csr 2>/dev/null
 openssl x509 -req -in p256_leaf.csr -CA rsa_ca.crt -CAkey rsa_ca.pem -set_serial 8 -days 3650 -sha256 \
-    -out p256_leaf.crt 2>/dev/null
+    -extfile leaf.ext -out p256_leaf.crt 2>/dev/null
 openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:SM2 -out sm2_leaf.pem 2>/dev/null
 openssl req -new -key sm2_leaf.pem -sm3 -sigopt distid:1234567812345678 -subj "/O=Earlier Test/CN=SM2 Leaf" \
     -out sm2_leaf.csr 2>/dev/null
 openssl x509 -req -in sm2_leaf.csr -CA sm2_ca.crt -CAkey sm2_ca.pem -set_serial 9 -days 3650 -sm3 \
-    -sigopt distid:1234567812345678 -vfyopt distid:1234567812345678 -out sm2_leaf.crt 2>/dev/null
+    -sigopt distid:1234567812345678 -vfyopt distid:1234567812345678 -extfile leaf.ext -out sm2_leaf.crt 2>/dev/null
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout p256_self.pem -sha256 -days 30 \
     -subj "/CN=P-256 Self" -out p256_self.crt 2>/dev/null
 for n in rsa_ca sm2_ca rsa_leaf p256_leaf sm2_leaf p256_self; do
@@ -54,6 +54,11 @@ done
 for n in sm2_ca sm2_leaf; do
     openssl ec -in $n.pem -outform DER 2>/dev/null | od -An -v -tx1 | tr -d ' \n' | cut -c15-78 > $n.d
 done
+
+# Version 1 (no extensions, so no explicit version): refused.
+openssl x509 -req -in rsa_leaf.csr -CA rsa_ca.crt -CAkey rsa_ca.pem -set_serial 10 -days 3650 -sha256 \
+    -out rsa_v1.crt 2>/dev/null
+openssl x509 -in rsa_v1.crt -outform DER -out rsa_v1.der
 
 # Hand-made certificates: tbsCertificate with the rsa_leaf key and chosen
 # times, a sha256WithRSAEncryption identifier and a signature of SIG bytes.
@@ -142,13 +147,56 @@ default_md = sha256
 default_crl_days = 30
 X
 openssl ca -config ca.cnf -gencrl -keyfile rsa_ca.pem -cert rsa_ca.crt -out crl.pem 2>/dev/null
-openssl crl2pkcs7 -in crl.pem -certfile rsa_leaf.crt -outform DER -out cms_crl.der
 openssl crl2pkcs7 -nocrl -certfile rsa_leaf.crt -outform DER -out certs_only.der
+# cms_rsa.der with the CRL put in as [1] after its certificates.
+openssl crl -in crl.pem -outform DER -out crl.der
+python3 - <<'P'
+def tlv(b, i):
+    l = b[i + 1]
+    if l < 0x80:
+        return i + 2, l
+    n = l & 0x7F
+    return i + 2 + n, int.from_bytes(b[i + 2:i + 2 + n], "big")
+def enc(tag, body):
+    n = len(body)
+    if n < 0x80:
+        return bytes([tag, n]) + body
+    lb = n.to_bytes((n.bit_length() + 7) // 8, "big")
+    return bytes([tag, 0x80 | len(lb)]) + lb + body
+def children(b, i):
+    c, l = tlv(b, i)
+    out = []
+    while c < i + (c - i) + l and c < len(b):
+        s, n = tlv(b, c)
+        out.append(b[c:s + n])
+        c = s + n
+        if c >= tlv(b, i)[0] + l:
+            break
+    return out
+cms = open("cms_rsa.der", "rb").read()
+crl = open("crl.der", "rb").read()
+oid, wrapper = children(cms, 0)
+sd = children(wrapper, 0)[0]
+parts = children(sd, 0)
+i = [k for k, p in enumerate(parts) if p[0] == 0xA0][0]
+parts.insert(i + 1, enc(0xA1, crl))
+out = enc(0x30, oid + enc(0xA0, enc(0x30, b"".join(parts))))
+open("cms_crl.der", "wb").write(out)
+P
+# More certificates: the leaf's request signed again under other serials.
 i=0
 : > many.crt
-while [ $i -lt 26 ]; do cat rsa_leaf.crt >> many.crt; i=$((i + 1)); done
-openssl crl2pkcs7 -nocrl -certfile many.crt -outform DER -out certs_over.der
-head -n $((20 * $(wc -l < rsa_leaf.crt))) many.crt > some.crt
-openssl crl2pkcs7 -nocrl -certfile some.crt -outform DER -out certs_under.der
-rm -rf ca ca.cnf made.cnf made_tbs.der leaf.ext *.csr many.crt some.crt crl.pem rsa_leaf.pem sm2_leaf.pem \
+: > some.crt
+while [ $i -lt 26 ]; do
+    openssl x509 -req -in rsa_leaf.csr -CA rsa_ca.crt -CAkey rsa_ca.pem -set_serial $((100 + i)) -days 3650 \
+        -sha256 -extfile leaf.ext -out extra.crt 2>/dev/null
+    cat extra.crt >> many.crt
+    [ $i -lt 20 ] && cat extra.crt >> some.crt
+    i=$((i + 1))
+done
+for n in over:many under:some; do
+    openssl cms -sign -noattr -binary -nodetach -md sha256 -in content.bin -signer rsa_leaf.crt -inkey rsa_leaf.pem \
+        -certfile ${n#*:}.crt -outform DER -out certs_${n%:*}.der
+done
+rm -rf rsa_v1.crt ca ca.cnf made.cnf made_tbs.der leaf.ext *.csr many.crt some.crt extra.crt crl.pem crl.der rsa_leaf.pem sm2_leaf.pem \
     p256_leaf.pem p256_self.pem sm2_ca.pem rsa_ca.pem
