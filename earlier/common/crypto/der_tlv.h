@@ -48,8 +48,8 @@ ClErrorCode DerPeekHeader(const uint8_t* bytes, uint32_t size, uint16_t* tag, ui
                           uint8_t* headerSize);
 
 /* Total size (tag + length field + content) of the TLV at bytes: the short
- * form, or a long form of at most four length bytes; the whole element
- * must lie within size bytes. 0 when it does not, for null bytes and for
+ * form, or a long form of at most four length bytes (0x80 counts as length
+ * 0); the whole element must lie within size bytes. 0 when it does not, for null bytes and for
  * any other header. *lengthFieldSize (optional) receives the size of the
  * length field. */
 uint32_t DerGetTlvSize(const uint8_t* bytes, uint32_t size, uint32_t* lengthFieldSize);
