@@ -1,6 +1,8 @@
-// Getters over the parts a CertInfo points at, the same in both builds:
-// names as text and back, the serial number's bytes, the key-usage bits.
+// What both builds read alike from certificates: the tbsCertificate's
+// positions and key, and the getters over the parts a CertInfo points at
+// (names as text and back, the serial number's bytes, the key-usage bits).
 #include "common/crypto/cert_parse.h"
+#include "common/crypto/cert_tbs.h"
 
 #include <string.h>
 
@@ -9,6 +11,7 @@
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/der_value.h"
 #include "common/crypto/dist_name.h"
+#include "common/crypto/public_key_der.h"
 
 namespace {
 
@@ -20,7 +23,65 @@ ClErrorCode ParseWhole(const uint8_t* der, uint32_t size, DerNode** tree)
     return DerParse(der, size, tree);
 }
 
+uint32_t TlvSize(const DerNode* node)
+{
+    return DerHeaderSize(node) + node->length;
+}
+
+bool Is(const DerNode* node, uint16_t tag)
+{
+    return node && node->tag == tag;
+}
+
 }  // namespace
+
+ClErrorCode CertReadTbs(const uint8_t* der, const DerNode* root, int withExtensions, CertInfo* info)
+{
+    const DerNode* tbs = DerChildAt(root, 0);
+    if (!Is(tbs, 0x30))
+        return CL_ERR_BAD_DATA;
+    /* [0] version, serial, signature, issuer, validity, subject,
+     * subjectPublicKeyInfo, then optional parts. */
+    static const uint16_t kOrder[] = {0xA0, 0x02, 0x30, 0x30, 0x30, 0x30, 0x30};
+    const DerNode* field[7];
+    for (uint32_t i = 0; i < 7; ++i) {
+        field[i] = DerChildAt(tbs, i);
+        if (!Is(field[i], kOrder[i]))
+            return CL_ERR_BAD_DATA;
+    }
+    /* Positions from the header sizes: a strictly parsed tree's headers are
+     * those of the input. */
+    const uint8_t* p = der + DerHeaderSize(root) + DerHeaderSize(tbs) + TlvSize(field[0]);
+    info->serial = p;
+    info->serialSize = TlvSize(field[1]);
+    p += info->serialSize + TlvSize(field[2]);
+    info->issuer = p;
+    info->issuerSize = TlvSize(field[3]);
+    p += info->issuerSize;
+    info->validity = p;
+    info->validitySize = TlvSize(field[4]);
+    p += info->validitySize;
+    info->subject = p;
+    info->subjectSize = TlvSize(field[5]);
+    p += info->subjectSize;
+
+    ClErrorCode r = SpkiToKeyBlob(field[6], &info->publicKey);
+    if (r != CL_OK)
+        return r;
+    p += TlvSize(field[6]);
+
+    if (withExtensions) {
+        const DerNode* next = DerChildAt(tbs, 7);
+        if (Is(next, 0xA3)) {
+            info->extensions = p;
+            info->extensionsSize = TlvSize(next);
+        } else {
+            info->extensions = nullptr;
+            info->extensionsSize = 0;
+        }
+    }
+    return CL_OK;
+}
 
 ClErrorCode CertNameToString(const uint8_t* nameDer, uint32_t nameSize, char* out, uint32_t* outSize)
 {

@@ -1,4 +1,5 @@
 #include "common/crypto/cert_parse.h"
+#include "common/crypto/cert_tbs.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -78,46 +79,9 @@ ClErrorCode ParseTree(const uint8_t* der, uint32_t derSize, const KeyBlob* issue
         info->signatureSize = signatureSize;
     }
 
-    /* tbsCertificate: [0] version, serial, signature, issuer, validity,
-     * subject, subjectPublicKeyInfo, then optional parts. */
-    static const uint16_t kOrder[] = {0xA0, 0x02, 0x30, 0x30, 0x30, 0x30, 0x30};
-    const DerNode* field[7];
-    for (uint32_t i = 0; i < 7; ++i) {
-        field[i] = DerChildAt(tbs, i);
-        if (!Is(field[i], kOrder[i]))
-            return CL_ERR_BAD_DATA;
-    }
-    /* Positions from the header sizes: a strictly parsed tree's headers are
-     * those of the input. */
-    const uint8_t* p = der + DerHeaderSize(root) + DerHeaderSize(tbs) + TlvSize(field[0]);
-    info->serial = p;
-    info->serialSize = TlvSize(field[1]);
-    p += info->serialSize + TlvSize(field[2]);
-    info->issuer = p;
-    info->issuerSize = TlvSize(field[3]);
-    p += info->issuerSize;
-    info->validity = p;
-    info->validitySize = TlvSize(field[4]);
-    p += info->validitySize;
-    info->subject = p;
-    info->subjectSize = TlvSize(field[5]);
-    p += info->subjectSize;
-
-    r = SpkiToKeyBlob(field[6], &info->publicKey);
+    r = CertReadTbs(der, root, info->level >= CERT_PARSE_EXTENSIONS, info);
     if (r != CL_OK)
         return r;
-    p += TlvSize(field[6]);
-
-    if (info->level >= CERT_PARSE_EXTENSIONS) {
-        const DerNode* next = DerChildAt(tbs, 7);
-        if (Is(next, 0xA3)) {
-            info->extensions = p;
-            info->extensionsSize = TlvSize(next);
-        } else {
-            info->extensions = nullptr;
-            info->extensionsSize = 0;
-        }
-    }
 
     if (issuerKey) {
         const uint8_t* tbsDer = der + DerHeaderSize(root);

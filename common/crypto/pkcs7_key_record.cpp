@@ -1,14 +1,19 @@
-// The library's own key-transport records, read the same way by both
-// builds: the wrapped private key, the SM2 key envelope, and the OID of the
-// cipher a wrapped key is encrypted with.
+// The library's own key-transport records, made and read the same way by
+// both builds: the RSA form of the wrapped private key, its reader, the SM2
+// key envelope, and the OID of the cipher a wrapped key is encrypted with.
+#include "common/crypto/pkcs7_key_record.h"
+
 #include "common/crypto/pkcs7.h"
 
 #include <string.h>
 
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
+#include "common/base/padding.h"
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/der_tlv.h"
+#include "common/crypto/key_encoding.h"
+#include "common/crypto/rand_pool.h"
 
 namespace {
 
@@ -31,6 +36,87 @@ int Pkcs7WrapCipherOid(CipherId cipherId, char* text)
         return 0;
     memcpy(text, kOidWrapCipher, sizeof(kOidWrapCipher));
     return 1;
+}
+
+ClErrorCode Pkcs7WrapRsa(const KeyBlob* wrapKey, CipherId cipherId, const KeyBlob* keyToWrap, DerNode** out)
+{
+    char cipherOid[PKCS7_CIPHER_OID_SIZE];
+    if (!Pkcs7WrapCipherOid(cipherId, cipherOid))
+        return CL_ERR_BAD_DATA;
+    uint32_t block = 0, keyLength = 0;
+    ClErrorCode r = CipherGetSizes(cipherId, &block, &keyLength);
+    if (r != 0)
+        return r;
+    const uint32_t modulus = wrapKey->keyLength;
+    if (modulus == 0 || modulus > KEY_BLOB_RSA_MAX)
+        return CL_ERR_INVALID_PARAM;
+    uint8_t session[64];
+    uint8_t* padded = nullptr;
+    uint8_t* encSession = nullptr;
+    uint8_t* priv = nullptr;
+    uint8_t* privPadded = nullptr;
+    uint8_t* encPriv = nullptr;
+    uint32_t privSize = 0, privPaddedSize = 0, encSessionSize = modulus, encPrivSize = 0;
+    DerNode* seq = nullptr;
+    DerNode* node = nullptr;
+    if (keyLength > sizeof(session))
+        r = CL_ERR_NOT_SUPPORTED;
+    if (r == 0)
+        r = RandBytes(session, keyLength);
+    /* The session key in a PKCS#1 type 2 block under the raw public operation. */
+    uint32_t paddedSize = modulus;
+    if (r == 0)
+        r = MemAlloc(&padded, nullptr, modulus);
+    if (r == 0)
+        r = PadAdd(session, keyLength, PAD_PKCS1_TYPE2, modulus, padded, &paddedSize);
+    if (r == 0)
+        r = MemAlloc(&encSession, nullptr, modulus);
+    if (r == 0)
+        r = AsymEncrypt(wrapKey, padded, paddedSize, encSession, &encSessionSize);
+    /* The private key's DER, PKCS#5 padded to 8, ECB under the session key. */
+    if (r == 0)
+        r = KeyBlobToPrivateDer(keyToWrap, nullptr, &privSize);
+    if (r == 0)
+        r = MemAlloc(&priv, nullptr, privSize);
+    if (r == 0)
+        r = KeyBlobToPrivateDer(keyToWrap, priv, &privSize);
+    if (r == 0 && privSize > 0xFFFFFFFFu - 16)
+        r = CL_ERR_BAD_LENGTH;
+    privPaddedSize = privSize + 8;
+    if (r == 0)
+        r = MemAlloc(&privPadded, nullptr, privPaddedSize);
+    if (r == 0)
+        r = PadAdd(priv, privSize, PAD_PKCS5, 8, privPadded, &privPaddedSize);
+    encPrivSize = privPaddedSize;
+    if (r == 0)
+        r = MemAlloc(&encPriv, nullptr, privPaddedSize);
+    if (r == 0)
+        r = CipherCrypt(cipherId, CIPHER_MODE_ECB, CIPHER_ENCRYPT, session, nullptr, privPadded, privPaddedSize,
+                        encPriv, &encPrivSize);
+    if (r == 0)
+        r = DerNewSequence(&seq);
+    if (r == 0)
+        r = DerAppendMade(seq, DerNewIntegerU32(1, &node), &node);
+    if (r == 0)
+        r = DerAppendMade(seq, DerNewOid("1.2.840.113549.1.1.1", &node), &node);
+    if (r == 0)
+        r = DerAppendMade(seq, DerNewOid(cipherOid, &node), &node);
+    if (r == 0)
+        r = DerAppendMade(seq, DerNewOctetString(encSession, encSessionSize, &node), &node);
+    if (r == 0)
+        r = DerAppendMade(seq, DerNewOctetString(encPriv, encPrivSize, &node), &node);
+    MemWipe(session, sizeof(session));
+    WipeFree(&padded, modulus);
+    MemFree(&encSession);
+    WipeFree(&priv, privSize);
+    WipeFree(&privPadded, privSize + 8);
+    MemFree(&encPriv);
+    if (r != 0) {
+        DerFree(&seq);
+        return r;
+    }
+    *out = seq;
+    return 0;
 }
 
 ClErrorCode Pkcs7ParseWrappedKey(const uint8_t* der, uint32_t derSize, KeyType* keyType, CipherId* cipherId,

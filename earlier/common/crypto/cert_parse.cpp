@@ -1,4 +1,5 @@
 #include "common/crypto/cert_parse.h"
+#include "common/crypto/cert_tbs.h"
 
 #include <string.h>
 
@@ -7,18 +8,15 @@
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/der_node.h"
 #include "common/crypto/der_tlv.h"
-#include "common/crypto/public_key_der.h"
 #include "common/crypto/sig_encoding.h"
 
 namespace {
 
 const uint16_t kTagInteger = 0x02;
-const uint16_t kTagBitString = 0x03;
 const uint16_t kTagUtcTime = 0x17;
 const uint16_t kTagGeneralizedTime = 0x18;
 const uint16_t kTagSequence = 0x30;
 const uint16_t kTagContext0 = 0xA0;
-const uint16_t kTagContext3 = 0xA3;
 
 uint32_t TlvSize(const DerNode* node)
 {
@@ -80,47 +78,9 @@ ClErrorCode ParseTree(const uint8_t* der, const KeyBlob* issuerKey, int sm2UseZ,
     if (r != CL_OK)
         return r;
 
-    /* tbsCertificate: [0] version, serial, signature, issuer, validity,
-     * subject, subjectPublicKeyInfo, then optional parts. */
-    static const uint16_t kOrder[] = {kTagContext0, kTagInteger, kTagSequence, kTagSequence,
-                                      kTagSequence, kTagSequence, kTagSequence};
-    const DerNode* field[7];
-    for (uint32_t i = 0; i < 7; ++i) {
-        field[i] = DerChildAt(tbs, i);
-        if (!Is(field[i], kOrder[i]))
-            return CL_ERR_BAD_DATA;
-    }
-    /* Positions from the header sizes: a strictly parsed tree's headers are
-     * those of the input. */
-    const uint8_t* p = der + DerHeaderSize(root) + DerHeaderSize(tbs) + TlvSize(field[0]);
-    info->serial = p;
-    info->serialSize = TlvSize(field[1]);
-    p += info->serialSize + TlvSize(field[2]);
-    info->issuer = p;
-    info->issuerSize = TlvSize(field[3]);
-    p += info->issuerSize;
-    info->validity = p;
-    info->validitySize = TlvSize(field[4]);
-    p += info->validitySize;
-    info->subject = p;
-    info->subjectSize = TlvSize(field[5]);
-    p += info->subjectSize;
-
-    r = SpkiToKeyBlob(field[6], &info->publicKey);
+    r = CertReadTbs(der, root, withExtensions, info);
     if (r != CL_OK)
         return r;
-    p += TlvSize(field[6]);
-
-    if (withExtensions) {
-        const DerNode* next = DerChildAt(tbs, 7);
-        if (Is(next, kTagContext3)) {
-            info->extensions = p;
-            info->extensionsSize = TlvSize(next);
-        } else {
-            info->extensions = nullptr;
-            info->extensionsSize = 0;
-        }
-    }
 
     if (issuerKey)
         r = VerifyTbs(issuerKey, sm2UseZ, sigHash, der + DerHeaderSize(root), TlvSize(tbs), signature,

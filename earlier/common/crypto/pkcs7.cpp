@@ -4,12 +4,10 @@
 
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
-#include "common/base/padding.h"
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/cert_parse.h"
-#include "common/crypto/key_encoding.h"
 #include "common/crypto/oid.h"
-#include "common/crypto/rand_pool.h"
+#include "common/crypto/pkcs7_key_record.h"
 #include "common/crypto/sig_encoding.h"
 
 namespace {
@@ -396,77 +394,6 @@ ClErrorCode Pkcs7ParseSignedData(const uint8_t* der, uint32_t derSize, uint8_t* 
 
 namespace {
 
-const uint32_t kWorkSize = 4096;
-
-ClErrorCode WrapRsa(const KeyBlob* wrapKey, CipherId cipherId, const KeyBlob* keyToWrap, DerNode** out)
-{
-    char cipherOid[PKCS7_CIPHER_OID_SIZE];
-    if (!Pkcs7WrapCipherOid(cipherId, cipherOid))
-        return CL_ERR_BAD_DATA;
-    uint32_t block = 0, keyLength = 0;
-    ClErrorCode r = CipherGetSizes(cipherId, &block, &keyLength);
-    if (r != CL_OK)
-        return r;
-    const uint32_t modulus = wrapKey->keyLength;
-    if (modulus == 0 || modulus > KEY_BLOB_RSA_MAX)
-        return CL_ERR_INVALID_PARAM;
-    uint8_t session[64];
-    uint8_t padded[KEY_BLOB_RSA_MAX];
-    uint8_t encSession[KEY_BLOB_RSA_MAX];
-    uint8_t* priv = nullptr;
-    uint8_t* encPriv = nullptr;
-    uint32_t privSize = kWorkSize, paddedSize = modulus, encSessionSize = modulus, encPrivSize = kWorkSize;
-    DerNode* seq = nullptr;
-    DerNode* node = nullptr;
-    if (keyLength > sizeof session)
-        r = CL_ERR_NOT_SUPPORTED;
-    if (r == CL_OK)
-        r = RandBytes(session, keyLength);
-    /* The session key in a PKCS#1 type 2 block under the raw public operation. */
-    if (r == CL_OK)
-        r = PadAdd(session, keyLength, PAD_PKCS1_TYPE2, modulus, padded, &paddedSize);
-    if (r == CL_OK)
-        r = AsymEncrypt(wrapKey, padded, paddedSize, encSession, &encSessionSize);
-    /* The private key's DER, PKCS#5 padded to 8, ECB under the session key. */
-    if (r == CL_OK)
-        r = MemAlloc(&priv, nullptr, kWorkSize);
-    if (r == CL_OK)
-        r = MemAlloc(&encPriv, nullptr, kWorkSize);
-    if (r == CL_OK)
-        r = KeyBlobToPrivateDer(keyToWrap, priv, &privSize);
-    uint32_t privPaddedSize = kWorkSize;
-    if (r == CL_OK && privSize > kWorkSize - 8)
-        r = CL_ERR_BAD_LENGTH;
-    if (r == CL_OK)
-        r = PadAdd(priv, privSize, PAD_PKCS5, 8, encPriv, &privPaddedSize);
-    if (r == CL_OK)
-        r = CipherCrypt(cipherId, CIPHER_MODE_ECB, CIPHER_ENCRYPT, session, nullptr, encPriv, privPaddedSize,
-                        encPriv, &encPrivSize);
-    if (r == CL_OK)
-        r = DerNewSequence(&seq);
-    if (r == CL_OK)
-        r = DerAppendMade(seq, DerNewIntegerU32(1, &node), &node);
-    if (r == CL_OK)
-        r = DerAppendMade(seq, DerNewOid("1.2.840.113549.1.1.1", &node), &node);
-    if (r == CL_OK)
-        r = DerAppendMade(seq, DerNewOid(cipherOid, &node), &node);
-    if (r == CL_OK)
-        r = DerAppendMade(seq, DerNewOctetString(encSession, encSessionSize, &node), &node);
-    if (r == CL_OK)
-        r = DerAppendMade(seq, DerNewOctetString(encPriv, encPrivSize, &node), &node);
-    MemWipe(session, sizeof session);
-    MemWipe(padded, sizeof padded);
-    /* The padded key is encrypted in place: wiped too, in case that failed. */
-    WipeFree(&priv, kWorkSize);
-    WipeFree(&encPriv, kWorkSize);
-    if (r != CL_OK) {
-        DerFree(&seq);
-        return r;
-    }
-    *out = seq;
-    return CL_OK;
-}
-
 ClErrorCode WrapSm2(const KeyBlob* wrapKey, const KeyBlob* keyToWrap, DerNode** out)
 {
     if (keyToWrap->keyType == KEY_TYPE_RSA)
@@ -497,7 +424,7 @@ ClErrorCode Pkcs7WrapKey(const KeyBlob* wrapKey, CipherId cipherId, const KeyBlo
         return CL_ERR_INVALID_PARAM;
     *out = nullptr;
     DerNode* tree = nullptr;
-    ClErrorCode r = wrapKey->keyType == KEY_TYPE_RSA ? WrapRsa(wrapKey, cipherId, keyToWrap, &tree)
+    ClErrorCode r = wrapKey->keyType == KEY_TYPE_RSA ? Pkcs7WrapRsa(wrapKey, cipherId, keyToWrap, &tree)
                                                      : WrapSm2(wrapKey, keyToWrap, &tree);
     if (r == CL_OK)
         r = EncodeToBlock(tree, out, outSize);
