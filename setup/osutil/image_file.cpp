@@ -1,12 +1,14 @@
 #include "setup/osutil/image_file.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <vector>
 
 namespace {
-/* The loaded headers must equal the file's: the same program, not one put
- * in its place since it started. */
+/* The file must still be the program that was loaded, not one put in its
+ * place since: its headers and the range's last bytes (a payload's lists)
+ * are compared with the image. */
 const uint32_t kCheckedTail = 64 * 1024;
 
 BOOL ReadAt(HANDLE file, uint64_t at, void* buffer, uint32_t size)
@@ -74,8 +76,17 @@ BOOL CImageFileRange::Open(const uint8_t* data, uint32_t size)
         return FALSE;
     const uint32_t tail = size < kCheckedTail ? size : kCheckedTail;
     std::vector<uint8_t> check(headers > tail ? headers : tail);
-    bool same = ReadAt(file, 0, check.data(), headers) && memcmp(check.data(), base, headers) == 0 &&
-                ReadAt(file, fileOffset + size - tail, check.data(), tail) &&
+    bool same = ReadAt(file, 0, check.data(), headers);
+    if (same) {
+        /* A relocated image's loader writes the base it was loaded at into
+         * the loaded header: that one field may differ. */
+        const size_t field = static_cast<size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
+                             offsetof(IMAGE_OPTIONAL_HEADER, ImageBase);
+        if (field + sizeof(nt->OptionalHeader.ImageBase) <= headers)
+            memcpy(check.data() + field, &nt->OptionalHeader.ImageBase, sizeof(nt->OptionalHeader.ImageBase));
+        same = memcmp(check.data(), base, headers) == 0;
+    }
+    same = same && ReadAt(file, fileOffset + size - tail, check.data(), tail) &&
                 memcmp(check.data(), data + size - tail, tail) == 0;
     if (!same) {
         CloseHandle(file);
