@@ -12,6 +12,7 @@
 #include "common/base/memory.h"
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/capi_key_blob.h"
+#include "common/crypto/capi_store.h"
 #include "common/crypto/cert_parse.h"
 #include "common/crypto/der_value.h"
 #include "common/crypto/hmac.h"
@@ -462,34 +463,6 @@ void PfxSetCapiEnabled(int enabled)
     InterlockedExchange(&g_capiDisabled, enabled ? 0 : 1);
 }
 
-static ClErrorCode LastErrorOrFailed(void)
-{
-    DWORD e = GetLastError();
-    return e ? (ClErrorCode)e : CL_ERR_FAILED;
-}
-
-/* Deletes the key container of every certificate in the store: the import
- * would otherwise leave the file's keys on the system. */
-static void DeleteContainers(HCERTSTORE store)
-{
-    PCCERT_CONTEXT c = nullptr;
-    while ((c = CertEnumCertificatesInStore(store, c)) != nullptr) {
-        DWORD size = 0;
-        if (!CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) || size == 0)
-            continue;
-        uint8_t* buf = nullptr;
-        if (MemAlloc(&buf, nullptr, size) != CL_OK)
-            continue;
-        if (CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, buf, &size)) {
-            const CRYPT_KEY_PROV_INFO* info = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buf);
-            HCRYPTPROV gone = 0;
-            CryptAcquireContextW(&gone, info->pwszContainerName, info->pwszProvName, info->dwProvType,
-                                 CRYPT_DELETEKEYSET | (info->dwFlags & CRYPT_MACHINE_KEYSET));
-        }
-        MemFree(&buf);
-    }
-}
-
 /* A system may export an RSA key whose parts do not belong together (one
  * seen: a shorter-than-full CRT part or d exported as zeros). Such a key must
  * never be reported as imported: n = p q, e d = 1 mod p - 1 and mod q - 1,
@@ -554,7 +527,7 @@ ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* pass
         CRYPT_DATA_BLOB blob = { pfxSize, copy };
         store = PFXImportCertStore(&blob, wide, CRYPT_EXPORTABLE);
         if (!store)
-            rc = LastErrorOrFailed();
+            rc = CapiLastError();
     }
     while (rc == CL_OK && (cert = CertEnumCertificatesInStore(store, cert)) != nullptr) {
         const CERT_INFO* ci = cert->pCertInfo;
@@ -567,16 +540,16 @@ ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* pass
         prov = 0;
     }
     if (rc == CL_OK && !cert)
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK && !CryptGetUserKey(prov, AT_KEYEXCHANGE, &key) && !CryptGetUserKey(prov, AT_SIGNATURE, &key))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK && (!CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, nullptr, &exportedSize) || !exportedSize ||
                         exportedSize > 4096))
-        rc = exportedSize > 4096 ? CL_ERR_BAD_LENGTH : LastErrorOrFailed();
+        rc = exportedSize > 4096 ? CL_ERR_BAD_LENGTH : CapiLastError();
     if (rc == CL_OK)
         rc = MemAlloc(&exported, nullptr, exportedSize);
     if (rc == CL_OK && !CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, exported, &exportedSize))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK)
         rc = MemAlloc(&read, nullptr, sizeof *read);
     if (rc == CL_OK)
@@ -600,7 +573,7 @@ ClErrorCode PfxImportCapi(const uint8_t* pfx, uint32_t pfxSize, const char* pass
     if (cert)
         CertFreeCertificateContext(cert);
     if (store) {
-        DeleteContainers(store);
+        CapiDeleteKeyContainers(store);
         CertCloseStore(store, 0);
     }
     MemWipe(wide, sizeof wide);

@@ -9,39 +9,12 @@
 #include "common/base/file_stream.h"
 #include "common/base/memory.h"
 #include "common/crypto/capi_key_blob.h"
+#include "common/crypto/capi_store.h"
 #include "common/crypto/rsa.h"
 
 namespace {
 
 const DWORD kMaxExport = 4096;
-
-ClErrorCode LastErrorOrFailed(void)
-{
-    const DWORD e = GetLastError();
-    return e ? (ClErrorCode)e : CL_ERR_FAILED;
-}
-
-/* Deletes the key container of every certificate in the store: the import
- * would otherwise leave the file's keys on the system. */
-void DeleteContainers(HCERTSTORE store)
-{
-    PCCERT_CONTEXT c = nullptr;
-    while ((c = CertEnumCertificatesInStore(store, c)) != nullptr) {
-        DWORD size = 0;
-        if (!CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) || size == 0)
-            continue;
-        uint8_t* buf = nullptr;
-        if (MemAlloc(&buf, nullptr, size) != CL_OK)
-            continue;
-        if (CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, buf, &size)) {
-            const CRYPT_KEY_PROV_INFO* info = reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buf);
-            HCRYPTPROV gone = 0;
-            CryptAcquireContextW(&gone, info->pwszContainerName, info->pwszProvName, info->dwProvType,
-                                 CRYPT_DELETEKEYSET | (info->dwFlags & CRYPT_MACHINE_KEYSET));
-        }
-        MemFree(&buf);
-    }
-}
 
 ClErrorCode PartsConsistent(const KeyBlob* key)
 {
@@ -73,26 +46,26 @@ ClErrorCode ImportData(uint8_t* pfx, uint32_t pfxSize, const char* password, Key
         CRYPT_DATA_BLOB blob = {pfxSize, pfx};
         store = PFXImportCertStore(&blob, wide, CRYPT_EXPORTABLE);
         if (!store)
-            rc = LastErrorOrFailed();
+            rc = CapiLastError();
     }
     // Only the first certificate counts: without a key of its own the file
     // gives nothing.
     if (rc == CL_OK && (cert = CertEnumCertificatesInStore(store, nullptr)) == nullptr)
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK &&
         (!CryptAcquireCertificatePrivateKey(cert, CRYPT_ACQUIRE_COMPARE_KEY_FLAG, nullptr, &prov, &spec,
                                             &mustFree) || !prov))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK && !CryptGetUserKey(prov, AT_KEYEXCHANGE, &key) && !CryptGetUserKey(prov, AT_SIGNATURE, &key))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK && !CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, nullptr, &exportedSize))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK && (exportedSize == 0 || exportedSize > kMaxExport))
         rc = CL_ERR_BAD_DATA;
     if (rc == CL_OK)
         rc = MemAlloc(&exported, nullptr, exportedSize);
     if (rc == CL_OK && !CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, exported, &exportedSize))
-        rc = LastErrorOrFailed();
+        rc = CapiLastError();
     if (rc == CL_OK)
         rc = MemAlloc(&read, nullptr, sizeof *read);
     if (rc == CL_OK && KeyBlobFromCapiBlob(exported, exportedSize, read) != CL_OK)
@@ -116,7 +89,7 @@ ClErrorCode ImportData(uint8_t* pfx, uint32_t pfxSize, const char* password, Key
     if (cert)
         CertFreeCertificateContext(cert);
     if (store) {
-        DeleteContainers(store);
+        CapiDeleteKeyContainers(store);
         CertCloseStore(store, 0);
     }
     MemWipe(wide, sizeof wide);

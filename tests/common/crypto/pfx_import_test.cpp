@@ -23,6 +23,7 @@
 #include "common/crypto/pfx_import.h"
 #include "common/crypto/pkcs8_key.h"
 #include "tests/common/crypto/hash_support.h"
+#include "tests/common/crypto/key_containers.h"
 
 using namespace hashtest;
 
@@ -221,30 +222,11 @@ TEST_F(PfxImport, BagsPairedByIdAndKey)
     EXPECT_EQ(CL_ERR_BAD_DATA, Import(BuildPfx({ { "rsa_cert.der", false, "x" } }), "pfx pass").rc);
 }
 
-std::set<std::string> Containers()
-{
-    std::set<std::string> names;
-    HCRYPTPROV prov = 0;
-    if (!CryptAcquireContextW(&prov, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-        return names;
-    char name[1024];
-    DWORD flag = CRYPT_FIRST;
-    for (;;) {
-        DWORD n = sizeof name;
-        if (!CryptGetProvParam(prov, PP_ENUMCONTAINERS, (BYTE*)name, &n, flag))
-            break;
-        names.insert(name);
-        flag = CRYPT_NEXT;
-    }
-    CryptReleaseContext(prov, 0);
-    return names;
-}
-
 std::string Path(const char* name) { return std::string("T:\\tests\\data\\pfx\\") + name; }
 
 TEST_F(PfxImport, SystemPathAndFiles)
 {
-    std::set<std::string> before = Containers();
+    std::set<std::string> before = KeyContainers();
     Bytes pfx = Fixture("chain.pfx");
     KeyBlob k;
     uint8_t cert[4096];
@@ -257,7 +239,7 @@ TEST_F(PfxImport, SystemPathAndFiles)
         EXPECT_EQ(0, memcmp(&own.key, &k, sizeof k));
         EXPECT_EQ(own.cert, Bytes(cert, cert + size));
     }
-    EXPECT_EQ(before, Containers());
+    EXPECT_EQ(before, KeyContainers());
     // Self-signed and EC files give nothing there, never a success.
     for (const char* f : { "p256_default.pfx", "rsa_default.pfx" }) {
         Bytes b = Fixture(f);
@@ -267,7 +249,7 @@ TEST_F(PfxImport, SystemPathAndFiles)
     Bytes ec = Fixture("p256_default.pfx");
     size = sizeof cert;
     EXPECT_NE(CL_OK, PfxImportCapi(ec.data(), (uint32_t)ec.size(), "wrong", &k, cert, &size));
-    EXPECT_EQ(before, Containers());
+    EXPECT_EQ(before, KeyContainers());
     // The file path, with the system path and without it.
     for (int capi : { 1, 0 }) {
         PfxSetCapiEnabled(capi);
@@ -280,7 +262,7 @@ TEST_F(PfxImport, SystemPathAndFiles)
         EXPECT_NE(CL_OK, PfxImportFile(Path("missing.pfx").c_str(), "pfx pass", &k, cert, &size));
     }
     PfxSetCapiEnabled(1);
-    EXPECT_EQ(before, Containers());
+    EXPECT_EQ(before, KeyContainers());
 }
 
 // A leaf whose d or a CRT part is shorter than its field: the system's

@@ -16,6 +16,7 @@
 #include "common/crypto/key_blob.h"
 #include "common/crypto/pfx_import.h"
 #include "earlier_crypto_support.h"
+#include "tests/common/crypto/key_containers.h"
 
 using namespace earlier_test;
 
@@ -25,25 +26,6 @@ const char kDir[] = "T:\\tests\\data\\earlier_rsa\\";
 
 std::string Path(const char* name) { return kDir + std::string(name); }
 Bytes Fixture(const std::string& name) { return ReadBuildFile("tests\\data\\earlier_rsa\\" + name); }
-
-std::set<std::string> Containers()
-{
-    std::set<std::string> names;
-    HCRYPTPROV prov = 0;
-    if (!CryptAcquireContextW(&prov, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-        return names;
-    char name[1024];
-    DWORD flag = CRYPT_FIRST;
-    for (;;) {
-        DWORD n = sizeof name;
-        if (!CryptGetProvParam(prov, PP_ENUMCONTAINERS, (BYTE*)name, &n, flag))
-            break;
-        names.insert(name);
-        flag = CRYPT_NEXT;
-    }
-    CryptReleaseContext(prov, 0);
-    return names;
-}
 
 KeyBlob BlobKey(const char* name)
 {
@@ -61,7 +43,7 @@ protected:
 
 TEST_F(EarlierPfx, ImportsKeyAndCertificateAndLeavesNoContainer)
 {
-    const std::set<std::string> before = Containers();
+    const std::set<std::string> before = KeyContainers();
     const KeyBlob want = BlobKey("k1024.priv.blob");
     const Bytes cert = Fixture("k1024.cert.der");
     ASSERT_FALSE(cert.empty());
@@ -85,12 +67,12 @@ TEST_F(EarlierPfx, ImportsKeyAndCertificateAndLeavesNoContainer)
     EXPECT_EQ(PfxImportFile(Path("k1024.pfx").c_str(), "pfx pass", &k, out, &size), CL_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(size, cert.size());
     EXPECT_EQ(k.keyType, 0xEEEEEEEEu);
-    EXPECT_EQ(Containers(), before);
+    EXPECT_EQ(KeyContainers(), before);
 }
 
 TEST_F(EarlierPfx, RefusalsAreFailures)
 {
-    const std::set<std::string> before = Containers();
+    const std::set<std::string> before = KeyContainers();
     KeyBlob k;
     memset(&k, 0xEE, sizeof k);
     uint8_t out[4096];
@@ -110,14 +92,14 @@ TEST_F(EarlierPfx, RefusalsAreFailures)
     std::string longPassword(300, 'x');
     EXPECT_NE(PfxImportFile(Path("k1024.pfx").c_str(), longPassword.c_str(), &k, out, &size), CL_OK);
     EXPECT_EQ(k.keyType, 0xEEEEEEEEu);
-    EXPECT_EQ(Containers(), before);
+    EXPECT_EQ(KeyContainers(), before);
 }
 
 // A key whose d or a CRT part is shorter than its field: the system must
 // either give it right or the import fails; a wrong key is never handed out.
 TEST_F(EarlierPfx, ShortPartsKeyIsRightOrRefused)
 {
-    const std::set<std::string> before = Containers();
+    const std::set<std::string> before = KeyContainers();
     const KeyBlob want = BlobKey("short.priv.blob");
     KeyBlob k;
     memset(&k, 0xEE, sizeof k);
@@ -132,7 +114,7 @@ TEST_F(EarlierPfx, ShortPartsKeyIsRightOrRefused)
         EXPECT_EQ(k.keyType, 0xEEEEEEEEu);
         fprintf(stderr, "[ note ] the system exported the short-part key wrongly; refused\n");
     }
-    EXPECT_EQ(Containers(), before);
+    EXPECT_EQ(KeyContainers(), before);
 }
 
 }  // namespace
