@@ -717,4 +717,54 @@ TEST_F(EarlierCert, FlippedBytesAreReadSafely)
     }
 }
 
+TEST_F(EarlierCert, Sm2Envelope)
+{
+    auto tlv = [](uint8_t tag, const Bytes& body) {
+        Bytes out = {tag};
+        if (body.size() < 0x80) {
+            out.push_back((uint8_t)body.size());
+        } else {
+            out.push_back(0x82);
+            out.push_back((uint8_t)(body.size() >> 8));
+            out.push_back((uint8_t)body.size());
+        }
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    auto fill = [](size_t n, uint8_t v) { return Bytes(n, v); };
+    Bytes point = {0x00, 0x04};
+    Bytes xy = fill(64, 0x44);
+    point.insert(point.end(), xy.begin(), xy.end());
+    for (size_t given : {10u, 417u, 418u}) {
+        const size_t c2 = given & ~(size_t)1; // an odd length loses its first byte
+        Bytes der = tlv(0x06, Hex("2a811ccf5501822d")); // 1.2.156.10197.1.301
+        for (const Bytes& part : {tlv(0x02, fill(32, 0x11)), tlv(0x02, fill(32, 0x22)), tlv(0x04, fill(32, 0x33)),
+                                  tlv(0x04, fill(given, 0x55)), tlv(0x03, point), tlv(0x04, fill(32, 0x66))})
+            der.insert(der.end(), part.begin(), part.end());
+        KeyType type = 0;
+        uint8_t *env = nullptr, *pub = nullptr, *value = nullptr;
+        uint32_t envSize = 0, pubSize = 0, valueSize = 0;
+        ClErrorCode rc = Pkcs7ParseSm2Envelope(der.data(), (uint32_t)der.size(), &type, &env, &envSize, &pub,
+                                               &pubSize, &value, &valueSize);
+        if (c2 > PKCS7_SM2_ENVELOPE_C2MAX) {
+            EXPECT_EQ(rc, CL_ERR_BAD_DATA) << given;
+            continue;
+        }
+        ASSERT_EQ(rc, 0u) << given;
+        EXPECT_EQ(type, KEY_TYPE_SM2);
+        EXPECT_EQ(envSize, 96 + c2);
+        EXPECT_EQ(env[0], 0x11);
+        EXPECT_EQ(env[32], 0x22);
+        EXPECT_EQ(env[64], 0x55);
+        EXPECT_EQ(env[64 + c2], 0x33);
+        EXPECT_EQ(pubSize, 64u);
+        EXPECT_EQ(memcmp(pub, xy.data(), 64), 0);
+        EXPECT_EQ(valueSize, 32u);
+        EXPECT_EQ(value[31], 0x66);
+        MemFree(&env);
+        MemFree(&pub);
+        MemFree(&value);
+    }
+}
+
 }  // namespace
