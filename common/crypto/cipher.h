@@ -76,15 +76,9 @@ ClErrorCode CipherCrypt(CipherId id, uint32_t mode, uint32_t direction, const ui
 
 #define CIPHER_RC4_WITH_IV 0xFFFFFFFFu
 
-/* CipherCrypt in one mode and direction; the ECB pair passes no IV. */
-ClErrorCode CipherEncryptEcb(CipherId id, const uint8_t* key, const uint8_t* in, uint32_t inLength,
-                             uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherDecryptEcb(CipherId id, const uint8_t* key, const uint8_t* in, uint32_t inLength,
-                             uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherEncryptCbc(CipherId id, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
-                             uint32_t inLength, uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherDecryptCbc(CipherId id, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
-                             uint32_t inLength, uint8_t* out, uint32_t* outLength);
+/* CipherEncryptEcb, CipherDecryptEcb, CipherEncryptCbc, CipherDecryptCbc:
+ * CipherCrypt in one mode and direction. */
+#include "common/crypto/cipher_entry.h"
 
 /* A host's cipher: (id, cbc 1 for CBC else 0, encrypt 1 for encryption else
  * 0, key, iv, in, inLength, out, outLength). CipherCrypt has checked the

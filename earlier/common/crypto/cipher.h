@@ -64,14 +64,8 @@ ClErrorCode CipherCrypt(CipherId id, uint32_t mode, uint32_t direction, const ui
                         const uint8_t* iv, const uint8_t* in, uint32_t inLength, uint8_t* out,
                         uint32_t* outLength);
 
-/* CipherCrypt in one mode and direction; the ECB pair passes no IV. */
-ClErrorCode CipherEncryptEcb(CipherId id, const uint8_t* key, const uint8_t* in, uint32_t inLength,
-                             uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherDecryptEcb(CipherId id, const uint8_t* key, const uint8_t* in, uint32_t inLength,
-                             uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherEncryptCbc(CipherId id, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
-                             uint32_t inLength, uint8_t* out, uint32_t* outLength);
-ClErrorCode CipherDecryptCbc(CipherId id, const uint8_t* key, const uint8_t* iv, const uint8_t* in,
-                             uint32_t inLength, uint8_t* out, uint32_t* outLength);
+/* CipherEncryptEcb, CipherDecryptEcb, CipherEncryptCbc, CipherDecryptCbc:
+ * CipherCrypt in one mode and direction. */
+#include "common/crypto/cipher_entry.h"
 
 #endif
