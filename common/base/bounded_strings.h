@@ -28,19 +28,9 @@ int StrCopyW(wchar_t* dst, uint32_t size, const wchar_t* src);
 int StrAppendA(char* dst, uint32_t size, const char* text);
 int StrAppendW(wchar_t* dst, uint32_t size, const wchar_t* text);
 
-/* Formats with the Microsoft run time's rules (_vsnprintf / _vsnwprintf: %s
- * is wide in the wide forms) into at most size - 1 elements and terminates.
- * 0 when the output was cut; 0 with nothing written for a null destination,
- * size 0, a size above 0x7FFFFFFF or a null format. */
-#if defined(__GNUC__) && defined(_WIN32)
-#define STR_PRINTF_CHECK(f, a) __attribute__((format(ms_printf, f, a)))
-#else
-#define STR_PRINTF_CHECK(f, a)
-#endif
-int StrPrintfA(char* dst, uint32_t size, const char* format, ...) STR_PRINTF_CHECK(3, 4);
-int StrPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, ...);
-int StrVPrintfA(char* dst, uint32_t size, const char* format, va_list args);
-int StrVPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, va_list args);
+/* StrPrintfA/W, StrVPrintfA/W: formatting with the Microsoft run time's
+ * rules. */
+#include "common/base/string_format.h"
 
 /* Compares; a null string reads as "". */
 int StrCompareNoCaseA(const char* a, const char* b);   /* _stricmp: <0, 0, >0 */

@@ -34,34 +34,6 @@ int StrAppendW(wchar_t* dst, uint32_t size, const wchar_t* text)
     return size <= STR_MAX_COUNT && bounded::Append(dst, size, text);
 }
 
-int StrVPrintfA(char* dst, uint32_t size, const char* format, va_list args)
-{
-    return bounded::Printf(dst, size, format, args, _vsnprintf);
-}
-
-int StrVPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, va_list args)
-{
-    return bounded::Printf(dst, size, format, args, _vsnwprintf);
-}
-
-int StrPrintfA(char* dst, uint32_t size, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int ok = StrVPrintfA(dst, size, format, args);
-    va_end(args);
-    return ok;
-}
-
-int StrPrintfW(wchar_t* dst, uint32_t size, const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int ok = StrVPrintfW(dst, size, format, args);
-    va_end(args);
-    return ok;
-}
-
 int StrCompareNoCaseA(const char* a, const char* b) { return _stricmp(a ? a : "", b ? b : ""); }
 int StrCompareNoCaseW(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a ? a : L"", b ? b : L""); }
 
