@@ -1,6 +1,7 @@
 // What the driver tests of both builds share: the temporary folder, the
-// markers folder of a driver package, files read whole, waiting for a
-// condition and running a program to its end. Header only.
+// markers folder of a driver package, a driver package's unpacked folders,
+// the 32-bit program files, files read whole, waiting for a condition and
+// running a program to its end. Header only.
 #ifndef TESTS_SETUP_DRIVER_SUPPORT_H
 #define TESTS_SETUP_DRIVER_SUPPORT_H
 
@@ -33,6 +34,35 @@ inline std::string ReadText(const std::wstring& p)
 {
     std::ifstream in(p.c_str(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Folders "<prefix>*" in the temporary folder whose setup script holds
+// marker: the driver's own package (other tests unpack theirs into the same
+// temporary folder meanwhile).
+inline int CountPackageFolders(const wchar_t* prefix, const char* marker)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Temp() + prefix + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do {
+        std::string script = ReadText(Temp() + fd.cFileName + L"\\PackageFiles\\SetupScript.xml");
+        if (script.find(marker) != std::string::npos)
+            ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+// The 32-bit program files folder (the x86 one on a 64-bit system).
+inline std::wstring ProgramFiles32()
+{
+    wchar_t p[MAX_PATH];
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    SHGetFolderPathW(nullptr, wow ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, nullptr, 0, p);
+    return p;
 }
 
 inline bool WaitFor(const std::function<bool()>& done, int seconds)

@@ -27,30 +27,11 @@ const wchar_t kDriver[] = L"T:\\tests\\fixtures\\setup_driver.exe";
 
 // Package folders of the driver's own package (other tests unpack theirs
 // into the same temporary folder meanwhile).
-int CountDriverPackageFolders()
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((Temp() + L"TamsinPackage_*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    int n = 0;
-    do {
-        std::string script = ReadText(Temp() + fd.cFileName + L"\\PackageFiles\\SetupScript.xml");
-        if (script.find("D21FE500") != std::string::npos) ++n;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return n;
-}
+int CountDriverPackageFolders() { return driver::CountPackageFolders(L"TamsinPackage_", "D21FE500"); }
 
 // What the package's install set leaves: a file in its folder under the
 // 32-bit program files and a value in the 32-bit registry view.
-std::wstring InstalledFile()
-{
-    wchar_t p[MAX_PATH];
-    BOOL wow = FALSE;
-    IsWow64Process(GetCurrentProcess(), &wow);
-    SHGetFolderPathW(nullptr, wow ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, nullptr, 0, p);
-    return std::wstring(p) + L"\\DriverTest\\payload.txt";
-}
+std::wstring InstalledFile() { return driver::ProgramFiles32() + L"\\DriverTest\\payload.txt"; }
 
 std::wstring InstalledValue()
 {

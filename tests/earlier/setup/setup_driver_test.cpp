@@ -27,30 +27,9 @@ std::wstring Markers() { return driver::Markers(L"QvEarlierDriverTest"); }
 
 const wchar_t kDriver[] = L"T:\\tests\\fixtures\\earlier_driver.exe";
 
-int CountDriverPackageFolders()
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((Temp() + L"BriselV2Package_*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return 0;
-    int n = 0;
-    do {
-        std::string script = ReadText(Temp() + fd.cFileName + L"\\PackageFiles\\SetupScript.xml");
-        if (script.find("E4A1D300") != std::string::npos)
-            ++n;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return n;
-}
+int CountDriverPackageFolders() { return driver::CountPackageFolders(L"BriselV2Package_", "E4A1D300"); }
 
-std::wstring InstalledFile()
-{
-    wchar_t p[MAX_PATH];
-    BOOL wow = FALSE;
-    IsWow64Process(GetCurrentProcess(), &wow);
-    SHGetFolderPathW(nullptr, wow ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, nullptr, 0, p);
-    return std::wstring(p) + L"\\EarlierDriverTest\\payload.txt";
-}
+std::wstring InstalledFile() { return driver::ProgramFiles32() + L"\\EarlierDriverTest\\payload.txt"; }
 
 bool ValueInstalled()
 {
