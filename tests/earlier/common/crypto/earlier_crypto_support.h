@@ -1,10 +1,12 @@
-/* Hex helpers of the earlier library's crypto tests. Header only. */
+/* Hex helpers of the earlier library's crypto tests and the reading of
+ * their request, answer and vector files. Header only. */
 #ifndef TESTS_EARLIER_COMMON_CRYPTO_EARLIER_CRYPTO_SUPPORT_H
 #define TESTS_EARLIER_COMMON_CRYPTO_EARLIER_CRYPTO_SUPPORT_H
 
 #include <stdint.h>
 #include <stdio.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,29 @@ inline bool WriteBuildFile(const std::string& relative, const Bytes& data)
         return false;
     bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
     return fclose(f) == 0 && ok;
+}
+
+/* The rest of an open file, which is closed. */
+inline std::string ReadAll(FILE* f)
+{
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    fclose(f);
+    return text;
+}
+
+/* A line's words, "-" standing for an empty value. */
+inline std::vector<std::string> RequestWords(const std::string& line)
+{
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (words >> s)
+        w.push_back(s == "-" ? "" : s);
+    return w;
 }
 
 }  // namespace earlier_test

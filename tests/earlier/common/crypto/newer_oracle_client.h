@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/earlier/common/crypto/earlier_crypto_support.h"
 #include "tests/fixtures/fixture_support.h"
 
 namespace earlier_test {
@@ -45,13 +46,7 @@ inline std::vector<std::string> AskOracle(const wchar_t* program,
     EXPECT_EQ(code, 0u);
     f = fopen(ans.c_str(), "rb");
     if (f) {
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        fclose(f);
-        std::istringstream lines(text);
+        std::istringstream lines(ReadAll(f));
         std::string line;
         while (std::getline(lines, line))
             answers.push_back(line);

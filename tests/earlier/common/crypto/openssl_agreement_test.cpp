@@ -27,20 +27,10 @@ std::vector<std::vector<std::string>> ReadCases()
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return cases;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    fclose(f);
-    std::istringstream lines(text);
+    std::istringstream lines(ReadAll(f));
     std::string line;
     while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string s;
-        while (words >> s)
-            w.push_back(s == "-" ? "" : s);
+        std::vector<std::string> w = RequestWords(line);
         if (!w.empty())
             cases.push_back(w);
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/earlier/common/crypto/earlier_crypto_support.h"
+
 namespace earlier_test {
 
 typedef std::string (*OracleAnswer)(const std::vector<std::string>& words);
@@ -24,20 +26,10 @@ inline int OracleMain(int argc, char** argv, OracleAnswer answer)
     FILE* out = fopen(argv[2], "wb");
     if (!in || !out)
         return 3;
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, in)) > 0)
-        text.append(buf, got);
-    fclose(in);
-    std::istringstream lines(text);
+    std::istringstream lines(ReadAll(in));
     std::string line;
     while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string s;
-        while (words >> s)
-            w.push_back(s == "-" ? "" : s);
+        std::vector<std::string> w = RequestWords(line);
         if (!w.empty())
             fprintf(out, "%s\n", answer(w).c_str());
     }
