@@ -45,6 +45,7 @@
 #include "common/crypto/sig_encoding.h"
 #include "common/crypto/sm2_encryption.h"
 #include "tests/common/crypto/evp_sign.h"
+#include "tests/common/crypto/sm2_ciphertext_der.h"
 
 namespace {
 
@@ -392,94 +393,6 @@ struct Sm2Evp {
     }
 };
 
-// SM2 cipher texts: C1 || C3 || C2 and OpenSSL's DER SEQUENCE {x, y, C3, C2}.
-void PutTlv(Bytes* out, uint8_t tag, const Bytes& v)
-{
-    out->push_back(tag);
-    size_t n = v.size();
-    if (n >= 0x100) {
-        out->push_back(0x82);
-        out->push_back((uint8_t)(n >> 8));
-    } else if (n >= 0x80) {
-        out->push_back(0x81);
-    }
-    out->push_back((uint8_t)n);
-    out->insert(out->end(), v.begin(), v.end());
-}
-
-Bytes DerInteger(const uint8_t* p, size_t n)
-{
-    while (n > 1 && p[0] == 0 && !(p[1] & 0x80)) {
-        ++p;
-        --n;
-    }
-    Bytes v;
-    if (p[0] & 0x80)
-        v.push_back(0);
-    v.insert(v.end(), p, p + n);
-    return v;
-}
-
-Bytes Sm2CtToDer(const Bytes& ct)
-{
-    Bytes body;
-    PutTlv(&body, 0x02, DerInteger(ct.data(), 32));
-    PutTlv(&body, 0x02, DerInteger(ct.data() + 32, 32));
-    PutTlv(&body, 0x04, Bytes(ct.begin() + 64, ct.begin() + 96));
-    PutTlv(&body, 0x04, Bytes(ct.begin() + 96, ct.end()));
-    Bytes der;
-    PutTlv(&der, 0x30, body);
-    return der;
-}
-
-bool GetTlv(const Bytes& in, size_t* pos, uint8_t tag, Bytes* value)
-{
-    size_t p = *pos;
-    if (p + 2 > in.size() || in[p] != tag)
-        return false;
-    size_t len = in[p + 1];
-    p += 2;
-    if (len & 0x80) {
-        size_t k = len & 0x7F;
-        if (k == 0 || k > 2 || p + k > in.size())
-            return false;
-        len = 0;
-        while (k--)
-            len = len << 8 | in[p++];
-    }
-    if (p + len > in.size())
-        return false;
-    value->assign(in.begin() + p, in.begin() + p + len);
-    *pos = p + len;
-    return true;
-}
-
-bool Coord32(Bytes v, Bytes* out)
-{
-    while (v.size() > 32 && v[0] == 0)
-        v.erase(v.begin());
-    if (v.size() > 32)
-        return false;
-    out->assign(32 - v.size(), 0);
-    out->insert(out->end(), v.begin(), v.end());
-    return true;
-}
-
-Bytes Sm2CtFromDer(const Bytes& der)
-{
-    size_t pos = 0, in = 0;
-    Bytes seq, x, y, c3, c2, cx, cy;
-    if (!GetTlv(der, &pos, 0x30, &seq) || !GetTlv(seq, &in, 0x02, &x) || !GetTlv(seq, &in, 0x02, &y) ||
-        !GetTlv(seq, &in, 0x04, &c3) || !GetTlv(seq, &in, 0x04, &c2) || !Coord32(x, &cx) ||
-        !Coord32(y, &cy) || c3.size() != 32)
-        return Bytes();
-    Bytes ct = cx;
-    ct.insert(ct.end(), cy.begin(), cy.end());
-    ct.insert(ct.end(), c3.begin(), c3.end());
-    ct.insert(ct.end(), c2.begin(), c2.end());
-    return ct;
-}
-
 Bytes RawToDer(const std::string& pair, const uint8_t* raw, uint32_t n)
 {
     uint8_t der[160];
@@ -609,7 +522,7 @@ void Sm2(const Bytes& msg)
     if (Sm2EncryptOneShot(key->key, msg.data(), n, ct.data(), &cap) != 1)
         Fail(enc, "Sm2EncryptOneShot failed");
     MaybeFlip(enc, ct.data() + 96, n);
-    Bytes cder = Sm2CtToDer(ct);
+    Bytes cder = sm2der::ToDer(ct);
     size_t backLen = back.size();
     if (!o.Crypt(false, cder.data(), cder.size(), back.data(), &backLen) || backLen != n ||
         memcmp(back.data(), msg.data(), n) != 0)
@@ -617,7 +530,7 @@ void Sm2(const Bytes& msg)
     size_t oLen = oder.size();
     if (!o.Crypt(true, msg.data(), n, oder.data(), &oLen))
         Fail(enc, "OpenSSL's SM2 encryption failed");
-    Bytes oct = Sm2CtFromDer(Bytes(oder.begin(), oder.begin() + oLen));
+    Bytes oct = sm2der::FromDer(Bytes(oder.begin(), oder.begin() + oLen));
     cap = (uint32_t)back.size();
     if (oct.size() != n + 96 || Sm2DecryptOneShot(key->key, oct.data(), (uint32_t)oct.size(), back.data(), &cap) != 1 ||
         cap != n || memcmp(back.data(), msg.data(), n) != 0)
