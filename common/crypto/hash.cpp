@@ -2,30 +2,12 @@
 
 #include <string.h>
 
-#include "common/base/bytes.h"
-#include "common/crypto/hash_object.h"
+#include "common/crypto/hash_by_id.h"
 
 namespace {
 
-struct PrefixEntry {
-    HashId id;
-    uint8_t length;
-    uint8_t bytes[19];
-};
-
-/* SEQUENCE { SEQUENCE { OID, NULL }, OCTET STRING header }, short-form
- * lengths throughout. */
-const PrefixEntry kPrefixes[] = {
-    {HASH_ALG_MD5, 18, {0x30, 0x20, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x05,
-                        0x05, 0x00, 0x04, 0x10}},
-    {HASH_ALG_SHA1, 15, {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04,
-                         0x14}},
-    {HASH_ALG_SHA256, 19, {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
-                           0x01, 0x05, 0x00, 0x04, 0x20}},
-    {HASH_ALG_SHA384, 19, {0x30, 0x41, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
-                           0x02, 0x05, 0x00, 0x04, 0x30}},
-    {HASH_ALG_SHA512, 19, {0x30, 0x51, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
-                           0x03, 0x05, 0x00, 0x04, 0x40}},
+/* The prefixes beyond MD5, SHA-1 and SHA-2 (hash_by_id.h). */
+const DigestPrefix kPrefixes[] = {
     /* 1.2.156.10197.1.401 */
     {HASH_ALG_SM3, 18, {0x30, 0x30, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x81, 0x1C, 0xCF, 0x55, 0x01, 0x83, 0x11,
                         0x05, 0x00, 0x04, 0x20}},
@@ -39,46 +21,31 @@ const PrefixEntry kPrefixes[] = {
                              0x02, 0x0A, 0x05, 0x00, 0x04, 0x40}},
 };
 
+const DigestPrefix* FindPrefix(HashId id)
+{
+    if (const DigestPrefix* p = Sha2FamilyPrefix(id))
+        return p;
+    for (const DigestPrefix& p : kPrefixes)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
 }  // namespace
 
 uint8_t HashData(HashId id, const uint8_t* data, uint32_t length, uint8_t* digest)
 {
     if (!data || !digest || length == 0)
         return 0;
-    HashContext ctx;
-    uint8_t md[HASH_MAX_DIGEST_SIZE];
-    uint32_t size = 0;
-    uint8_t result = 0;
-    /* HashUpdate refuses the ids that do not compute (raw, MD5_SHA1). */
-    if (HashStart(&ctx, nullptr, id) == 0 && HashGetSizes(&ctx, nullptr, nullptr, &size) == 0 &&
-        HashUpdate(&ctx, data, length) == 0 && HashFinal(&ctx, md) == 0) {
-        memcpy(digest, md, size);
-        result = (uint8_t)size;
-    }
-    MemWipe(&ctx, sizeof(ctx));
-    MemWipe(md, sizeof(md));
-    return result;
-}
-
-ClErrorCode HashGetSizesById(HashId id, uint32_t* block, uint32_t* state, uint32_t* digest)
-{
-    HashContext* h = nullptr;
-    ClErrorCode rc = HashCreate(&h, nullptr, id);
-    if (rc == 0)
-        rc = HashGetSizes(h, block, state, digest);
-    if (h)
-        HashFree(h);
-    return rc;
+    return HashDataOnStack(id, data, length, digest);
 }
 
 uint8_t DigestInfoPrefix(HashId id, uint8_t* out)
 {
-    for (const PrefixEntry& p : kPrefixes) {
-        if (p.id != id)
-            continue;
-        if (out)
-            memcpy(out, p.bytes, p.length);
-        return p.length;
-    }
-    return 0;
+    const DigestPrefix* p = FindPrefix(id);
+    if (!p)
+        return 0;
+    if (out)
+        memcpy(out, p->bytes, p->length);
+    return p->length;
 }
