@@ -23,6 +23,20 @@ bool EndsWithSize(uint32_t digest, const uint8_t* out, uint32_t* outLength, ClEr
     return true;
 }
 
+/* The steps before an object's final: true when the call ends here with
+ * *rc (null hmac or outLength, a size query, a short out); else the digest
+ * size in *digest. */
+bool EndsBeforeFinal(const HmacContext* hmac, const uint8_t* out, uint32_t* outLength, uint32_t* digest,
+                     ClErrorCode* rc)
+{
+    if (!hmac || !outLength) {
+        *rc = CL_ERR_INVALID_PARAM;
+        return true;
+    }
+    *rc = HashGetSizes(hmac->inner, nullptr, nullptr, digest);
+    return *rc || EndsWithSize(*digest, out, outLength, CL_ERR_BUFFER_TOO_SMALL, rc);
+}
+
 }  // namespace
 
 ClErrorCode HmacCompute(HashId id, const uint8_t* key, uint32_t keyLength, const uint8_t* message,
@@ -51,20 +65,7 @@ ClErrorCode HmacCreate(HashId id, const uint8_t* initialState, const uint8_t* ke
 {
     if (!out || (!key && keyLength) || !Computes(id))
         return CL_ERR_INVALID_PARAM;
-    HmacContext* hmac = nullptr;
-    ClErrorCode rc = MemAlloc(&hmac, nullptr, sizeof(HmacContext));
-    if (rc == 0)
-        rc = HashCreate(&hmac->inner, initialState, id);
-    if (rc == 0)
-        rc = HashCreate(&hmac->outer, initialState, id);
-    if (rc == 0)
-        rc = HmacKeyContexts(id, key, keyLength, CL_ERR_INVALID_PARAM, hmac->inner, hmac->outer);
-    if (rc == 0) {
-        *out = hmac;
-        hmac = nullptr;
-    }
-    HmacFree(hmac);
-    return rc;
+    return HmacCreateKeyed(id, initialState, key, keyLength, CL_ERR_INVALID_PARAM, out);
 }
 
 ClErrorCode HmacUpdate(HmacContext* hmac, const uint8_t* data, uint32_t length)
@@ -78,13 +79,9 @@ ClErrorCode HmacUpdate(HmacContext* hmac, const uint8_t* data, uint32_t length)
 
 ClErrorCode HmacFinal(HmacContext* hmac, uint8_t* out, uint32_t* outLength)
 {
-    if (!hmac || !outLength)
-        return CL_ERR_INVALID_PARAM;
     uint32_t digest = 0;
-    ClErrorCode rc = HashGetSizes(hmac->inner, nullptr, nullptr, &digest);
-    if (rc)
-        return rc;
-    if (EndsWithSize(digest, out, outLength, CL_ERR_BUFFER_TOO_SMALL, &rc))
+    ClErrorCode rc = 0;
+    if (EndsBeforeFinal(hmac, out, outLength, &digest, &rc))
         return rc;
     uint8_t inner[HASH_MAX_DIGEST_SIZE];
     uint8_t result[HASH_MAX_DIGEST_SIZE];
@@ -103,15 +100,11 @@ ClErrorCode HmacFinal(HmacContext* hmac, uint8_t* out, uint32_t* outLength)
 ClErrorCode HmacUpdateFinal(HmacContext* hmac, const uint8_t* data, uint32_t length, uint8_t* out,
                             uint32_t* outLength)
 {
-    if (!hmac || !outLength)
-        return CL_ERR_INVALID_PARAM;
-    uint32_t digest = 0;
-    ClErrorCode rc = HashGetSizes(hmac->inner, nullptr, nullptr, &digest);
-    if (rc)
-        return rc;
     /* A size query or a short out feeds nothing, so that a retry with a
      * larger buffer does not feed the data twice. */
-    if (EndsWithSize(digest, out, outLength, CL_ERR_BUFFER_TOO_SMALL, &rc))
+    uint32_t digest = 0;
+    ClErrorCode rc = 0;
+    if (EndsBeforeFinal(hmac, out, outLength, &digest, &rc))
         return rc;
     rc = HmacUpdate(hmac, data, length);
     if (rc == 0)

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/base/bytes.h"
+#include "common/base/memory.h"
 
 namespace {
 
@@ -52,6 +53,30 @@ ClErrorCode HmacHashTwo(HashId id, const uint8_t* a, uint32_t aLength, const uin
     return rc;
 }
 
+/* Keys two fresh contexts of id: inner fed the inner pad, outer the outer
+ * pad (the block size read from inner). */
+ClErrorCode HmacKeyContexts(HashId id, const uint8_t* key, uint32_t keyLength, ClErrorCode failCode,
+                            HashContext* inner, HashContext* outer)
+{
+    uint8_t keyWork[kWorkSize];
+    uint8_t pad[kWorkSize];
+    uint32_t block = 0, prepared = 0;
+    ClErrorCode rc = HashGetSizes(inner, &block, nullptr, nullptr);
+    if (rc == 0)
+        rc = HmacKeyPrepare(id, key, keyLength, block, failCode, keyWork, &prepared);
+    if (rc == 0) {
+        HmacPadKey(keyWork, prepared, block, 0x36, pad);
+        rc = HashUpdate(inner, pad, block);
+    }
+    if (rc == 0) {
+        HmacPadKey(keyWork, prepared, block, 0x5C, pad);
+        rc = HashUpdate(outer, pad, block);
+    }
+    MemWipe(keyWork, sizeof(keyWork));
+    MemWipe(pad, sizeof(pad));
+    return rc;
+}
+
 }  // namespace
 
 ClErrorCode HmacComputeCore(HashId id, const uint8_t* key, uint32_t keyLength, uint32_t block, uint32_t digest,
@@ -77,24 +102,21 @@ ClErrorCode HmacComputeCore(HashId id, const uint8_t* key, uint32_t keyLength, u
     return rc;
 }
 
-ClErrorCode HmacKeyContexts(HashId id, const uint8_t* key, uint32_t keyLength, ClErrorCode failCode,
-                            HashContext* inner, HashContext* outer)
+ClErrorCode HmacCreateKeyed(HashId id, const uint8_t* initialState, const uint8_t* key, uint32_t keyLength,
+                            ClErrorCode failCode, HmacContext** out)
 {
-    uint8_t keyWork[kWorkSize];
-    uint8_t pad[kWorkSize];
-    uint32_t block = 0, prepared = 0;
-    ClErrorCode rc = HashGetSizes(inner, &block, nullptr, nullptr);
+    HmacContext* hmac = nullptr;
+    ClErrorCode rc = MemAlloc(&hmac, nullptr, sizeof(HmacContext));
     if (rc == 0)
-        rc = HmacKeyPrepare(id, key, keyLength, block, failCode, keyWork, &prepared);
+        rc = HashCreate(&hmac->inner, initialState, id);
+    if (rc == 0)
+        rc = HashCreate(&hmac->outer, initialState, id);
+    if (rc == 0)
+        rc = HmacKeyContexts(id, key, keyLength, failCode, hmac->inner, hmac->outer);
     if (rc == 0) {
-        HmacPadKey(keyWork, prepared, block, 0x36, pad);
-        rc = HashUpdate(inner, pad, block);
+        *out = hmac;
+        hmac = nullptr;
     }
-    if (rc == 0) {
-        HmacPadKey(keyWork, prepared, block, 0x5C, pad);
-        rc = HashUpdate(outer, pad, block);
-    }
-    MemWipe(keyWork, sizeof(keyWork));
-    MemWipe(pad, sizeof(pad));
+    HmacFree(hmac);
     return rc;
 }

@@ -1,7 +1,7 @@
 /* The steps of HMAC (RFC 2104) that the newer and the earlier HMAC modules
  * share, over the digest functions of the hash.h and hash_object.h they are
- * built with: the prepared key, the pads and the two keyed digests. The
- * modules keep their own argument checks, sizes and results.
+ * built with: the prepared key, the pads, the two keyed digests and the
+ * keyed object. The modules keep their own argument checks, sizes and results.
  *
  * Secrets: the prepared key, the pads and the inner digest are wiped before
  * each function returns. */
@@ -13,6 +13,7 @@
 #include "common/base/error_codes.h"
 #include "common/crypto/hash.h"
 #include "common/crypto/hash_object.h"
+#include "common/crypto/hmac.h"
 
 /* The HMAC of message under key, the id's block and digest sizes given, in
  * result (HASH_MAX_DIGEST_SIZE bytes; digest of them written on success).
@@ -23,9 +24,11 @@ ClErrorCode HmacComputeCore(HashId id, const uint8_t* key, uint32_t keyLength, u
                             ClErrorCode failCode, const uint8_t* message, uint32_t messageLength,
                             uint8_t* result);
 
-/* Keys two fresh contexts of id: inner fed the inner pad, outer the outer
- * pad (the block size read from inner). failCode as for HmacComputeCore. */
-ClErrorCode HmacKeyContexts(HashId id, const uint8_t* key, uint32_t keyLength, ClErrorCode failCode,
-                            HashContext* inner, HashContext* outer);
+/* A new keyed object in *out (set on success only; see HmacCreate of
+ * hmac.h): both hash contexts started from initialState, fed the inner and
+ * the outer pad. failCode as for HmacComputeCore; else CL_ERR_NO_MEMORY and
+ * the hash steps' results. The caller has checked its arguments. */
+ClErrorCode HmacCreateKeyed(HashId id, const uint8_t* initialState, const uint8_t* key, uint32_t keyLength,
+                            ClErrorCode failCode, HmacContext** out);
 
 #endif

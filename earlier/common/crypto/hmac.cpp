@@ -30,20 +30,7 @@ ClErrorCode HmacCreate(HashId id, const uint8_t* initialState, const uint8_t* ke
 {
     if (!out || !key || keyLength == 0)
         return CL_ERR_INVALID_PARAM;
-    HmacContext* hmac = nullptr;
-    ClErrorCode rc = MemAlloc(&hmac, nullptr, sizeof(HmacContext));
-    if (rc == 0)
-        rc = HashCreate(&hmac->inner, initialState, id);
-    if (rc == 0)
-        rc = HashCreate(&hmac->outer, initialState, id);
-    if (rc == 0)
-        rc = HmacKeyContexts(id, key, keyLength, HASH_ERR_UNSUPPORTED, hmac->inner, hmac->outer);
-    if (rc == 0) {
-        *out = hmac;
-        hmac = nullptr;
-    }
-    HmacFree(hmac);
-    return rc;
+    return HmacCreateKeyed(id, initialState, key, keyLength, HASH_ERR_UNSUPPORTED, out);
 }
 
 ClErrorCode HmacUpdate(HmacContext* hmac, const uint8_t* data, uint32_t length)
