@@ -47,17 +47,6 @@ ClErrorCode RunRc2(uint32_t keySize, bool cbc, bool decrypt, const uint8_t* key,
     return rc;
 }
 
-ClErrorCode RunRc4(uint32_t keySize, const uint8_t* key, const uint8_t* in, uint32_t length, uint8_t* out)
-{
-    Rc4State st;
-    if (out != in)
-        memmove(out, in, length);
-    ClErrorCode rc = Rc4SetKey(&st, key, keySize);
-    if (rc == CL_OK)
-        rc = Rc4Crypt(&st, out, length);
-    MemWipe(&st, sizeof st);
-    return rc;
-}
 }  // namespace
 
 ClErrorCode CipherGetSizes(CipherId id, uint32_t* block, uint32_t* key)
@@ -132,7 +121,7 @@ ClErrorCode CipherCrypt(CipherId id, uint32_t mode, uint32_t direction, const ui
     case CIPHER_RC4_40: {
         if (iv)
             return CIPHER_RC4_WITH_IV;
-        ClErrorCode rc = RunRc4(keySize, key, in, inLength, out);
+        ClErrorCode rc = Rc4CryptOnce(key, keySize, in, inLength, out);
         if (rc == CL_OK)
             *outLength = inLength;
         return rc;

@@ -1,5 +1,9 @@
 #include "common/crypto/rc4.h"
 
+#include <string.h>
+
+#include "common/base/bytes.h"
+
 ClErrorCode Rc4SetKey(Rc4State* state, const uint8_t* key, uint32_t keyLength)
 {
     if (!state || !key || keyLength == 0)
@@ -36,4 +40,17 @@ ClErrorCode Rc4Crypt(Rc4State* state, uint8_t* buffer, uint32_t length)
     state->i = i;
     state->j = j;
     return CL_OK;
+}
+
+ClErrorCode Rc4CryptOnce(const uint8_t* key, uint32_t keyLength, const uint8_t* in, uint32_t length,
+                         uint8_t* out)
+{
+    Rc4State st;
+    if (out != in)
+        memmove(out, in, length);
+    ClErrorCode rc = Rc4SetKey(&st, key, keyLength);
+    if (rc == CL_OK)
+        rc = Rc4Crypt(&st, out, length);
+    MemWipe(&st, sizeof st);
+    return rc;
 }

@@ -22,4 +22,10 @@ ClErrorCode Rc4SetKey(Rc4State* state, const uint8_t* key, uint32_t keyLength);
  * length. */
 ClErrorCode Rc4Crypt(Rc4State* state, uint8_t* buffer, uint32_t length);
 
+/* A new key stream of keyLength key bytes XORed over length bytes of in,
+ * written to out (which may be in; the caller checked both and the key).
+ * The state is on the stack and wiped. Rc4SetKey's results. */
+ClErrorCode Rc4CryptOnce(const uint8_t* key, uint32_t keyLength, const uint8_t* in, uint32_t length,
+                         uint8_t* out);
+
 #endif

@@ -29,15 +29,8 @@ ClErrorCode RunRc4(const uint8_t* key, const uint8_t* in, uint32_t length, uint8
         *outLength = length;
         return CL_ERR_BUFFER_TOO_SMALL;
     }
-    Rc4State st;
-    if (out != in)
-        memmove(out, in, length);
     *outLength = length;
-    ClErrorCode rc = Rc4SetKey(&st, key, kRc4KeySize);
-    if (rc == CL_OK)
-        rc = Rc4Crypt(&st, out, length);
-    MemWipe(&st, sizeof st);
-    return rc;
+    return Rc4CryptOnce(key, kRc4KeySize, in, length, out);
 }
 }  // namespace
 
