@@ -1,3 +1,6 @@
+// Both libraries compile this file, each over its own sm3.h (the same
+// fields in another order); Sm3ExportState differs and is in
+// sm3_export.cpp of each.
 #include "common/crypto/sm3.h"
 
 #include <string.h>
@@ -40,15 +43,5 @@ int Sm3ImportState(Sm3Context* ctx, const uint8_t* state, uint32_t count)
     ctx->blocks = count / SM3_BLOCK_SIZE;
     MemWipe(ctx->block, sizeof(ctx->block));
     ctx->buffered = 0;
-    return 1;
-}
-
-int Sm3ExportState(Sm3Context* ctx, uint8_t* state, uint32_t* count)
-{
-    Sm3WordsToBytes(ctx->digest, state);
-    if (count)
-        *count = ctx->blocks * SM3_BLOCK_SIZE;
-    MemWipe(ctx, sizeof(*ctx));
-    Sm3Init(ctx);
     return 1;
 }
