@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-namespace {
-DWORD AlignUp4(DWORD n) { return (n + 3u) & ~3u; }
-}
+#include "common/base/object_dacl.h"
 
 int IpcMakeObjectSids(IpcObjectSids* sids)
 {
@@ -41,22 +39,7 @@ int IpcBuildObjectDacl(void* descriptor, void** outAcl)
     IpcObjectSids sids;
     if (!IpcMakeObjectSids(&sids))
         return 0;
-    void* everyone = sids.primary;
-    void* package = sids.secondary;
-
-    /* ACL header, then per entry the entry header and mask before the SID. */
-    DWORD size = package ? GetLengthSid(everyone) + GetLengthSid(package) + 24
-                         : GetLengthSid(everyone) + 16;
-    size = AlignUp4(size);
-    PACL acl = static_cast<PACL>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
-    int ok = 0;
-    if (acl) {
-        *outAcl = acl;
-        ok = InitializeAcl(acl, size, ACL_REVISION)
-             && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone)
-             && (!package || AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, package))
-             && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
-    }
+    int ok = IpcSetGrantAllDacl(descriptor, outAcl, sids.primary, sids.secondary);
     IpcFreeObjectSids(&sids);
     return ok ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "common/base/object_dacl.h"
+
 namespace {
 PSID MakeSid(SID_IDENTIFIER_AUTHORITY authority, DWORD rid)
 {
@@ -42,19 +44,7 @@ int IpcBuildObjectDacl(void* descriptor, void** outAcl)
         return 0;
     PSID users = AuthenticatedUsers();
     PSID low = LowLevel();
-    int ok = 0;
-    if (users && low) {
-        /* ACL header, then per entry the entry header and mask before the SID. */
-        const DWORD size = (GetLengthSid(users) + GetLengthSid(low) + 24 + 3u) & ~3u;
-        PACL acl = static_cast<PACL>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
-        if (acl) {
-            *outAcl = acl;
-            ok = InitializeAcl(acl, size, ACL_REVISION)
-                 && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, users)
-                 && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, low)
-                 && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE);
-        }
-    }
+    const int ok = users && low && IpcSetGrantAllDacl(descriptor, outAcl, users, low);
     if (users)
         FreeSid(users);
     if (low)

@@ -1,0 +1,20 @@
+#include "common/base/object_dacl.h"
+
+#include <windows.h>
+
+int IpcSetGrantAllDacl(void* descriptor, void** outAcl, void* first, void* second)
+{
+    /* ACL header, then per entry the entry header and mask before the SID. */
+    DWORD size = second ? GetLengthSid(first) + GetLengthSid(second) + 24 : GetLengthSid(first) + 16;
+    size = (size + 3u) & ~3u;
+    PACL acl = static_cast<PACL>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+    if (!acl)
+        return 0;
+    *outAcl = acl;
+    return InitializeAcl(acl, size, ACL_REVISION)
+           && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, first)
+           && (!second || AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, second))
+           && SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE)
+               ? 1
+               : 0;
+}
