@@ -28,17 +28,8 @@
 #include <stdint.h>
 
 #include "common/base/error_codes.h"
+#include "common/crypto/hash_ids.h"
 
-typedef uint32_t HashId;
-
-#define HASH_ALG_NONE       0x00000000u
-#define HASH_ALG_MD5        0x80000001u
-#define HASH_ALG_SHA1       0x80000002u
-#define HASH_ALG_SHA256     0x80000003u
-#define HASH_ALG_SHA384     0x80000004u
-#define HASH_ALG_SHA512     0x80000005u
-#define HASH_ALG_SM3        0x80000006u
-#define HASH_ALG_MD5_SHA1   0x80000007u
 #define HASH_ALG_RIPEMD160  0x80000008u
 #define HASH_ALG_SHA3_224   0x80000009u
 #define HASH_ALG_SHA3_256   0x8000000Au
@@ -48,9 +39,7 @@ typedef uint32_t HashId;
 #define HASH_ALG_KECCAK_256 0x8000000Eu
 #define HASH_ALG_KECCAK_384 0x8000000Fu
 #define HASH_ALG_KECCAK_512 0x80000010u
-#define HASH_ALG_RAW        0x800000FFu
 
-#define HASH_MAX_DIGEST_SIZE 64
 #define HASH_MAX_BLOCK_SIZE  144
 #define HASH_MAX_STATE_SIZE  200
 #define HASH_RAW_MAX_SIZE    508
