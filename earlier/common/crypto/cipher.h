@@ -16,24 +16,8 @@
 
 #include <stdint.h>
 #include "common/base/error_codes.h"
+#include "common/crypto/cipher_ids.h"
 #include "common/crypto/rc4.h"
-
-typedef uint32_t CipherId;
-#define CIPHER_DES       1u
-#define CIPHER_3DES_2KEY 2u      /* encrypt-decrypt-encrypt under K1, K2, K1 */
-#define CIPHER_3DES_3KEY 4u      /* encrypt-decrypt-encrypt under K1, K2, K3 */
-#define CIPHER_AES_128   8u
-#define CIPHER_AES_192   16u
-#define CIPHER_AES_256   32u
-#define CIPHER_EXT_1     256u
-#define CIPHER_EXT_2     512u
-#define CIPHER_SM4       1024u
-#define CIPHER_RC4       2048u
-
-#define CIPHER_MODE_ECB 0u
-#define CIPHER_MODE_CBC 1u
-#define CIPHER_ENCRYPT  0u
-#define CIPHER_DECRYPT  1u
 
 /* The answer (no ClErrorCode) for an id the dispatcher does not run (unknown
  * ids, the external slots) and for RC4 given an IV. */
