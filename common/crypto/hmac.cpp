@@ -83,16 +83,10 @@ ClErrorCode HmacFinal(HmacContext* hmac, uint8_t* out, uint32_t* outLength)
     ClErrorCode rc = 0;
     if (EndsBeforeFinal(hmac, out, outLength, &digest, &rc))
         return rc;
-    uint8_t inner[HASH_MAX_DIGEST_SIZE];
     uint8_t result[HASH_MAX_DIGEST_SIZE];
-    rc = HashFinal(hmac->inner, inner);
-    if (rc == 0)
-        rc = HashUpdate(hmac->outer, inner, digest);
-    if (rc == 0)
-        rc = HashFinal(hmac->outer, result);
+    rc = HmacFinishCore(hmac, digest, result);
     if (rc == 0)
         rc = MemCopyOut(result, digest, out, outLength);
-    MemWipe(inner, sizeof(inner));
     MemWipe(result, sizeof(result));
     return rc;
 }
@@ -110,17 +104,4 @@ ClErrorCode HmacUpdateFinal(HmacContext* hmac, const uint8_t* data, uint32_t len
     if (rc == 0)
         rc = HmacFinal(hmac, out, outLength);
     return rc;
-}
-
-ClErrorCode HmacFree(HmacContext* hmac)
-{
-    if (!hmac)
-        return 0;
-    if (hmac->inner)
-        HashFree(hmac->inner);
-    if (hmac->outer)
-        HashFree(hmac->outer);
-    MemWipe(hmac, sizeof(*hmac));
-    MemFree(&hmac);
-    return 0;
 }

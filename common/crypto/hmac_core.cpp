@@ -120,3 +120,28 @@ ClErrorCode HmacCreateKeyed(HashId id, const uint8_t* initialState, const uint8_
     HmacFree(hmac);
     return rc;
 }
+
+ClErrorCode HmacFinishCore(HmacContext* hmac, uint32_t digest, uint8_t* result)
+{
+    uint8_t inner[HASH_MAX_DIGEST_SIZE];
+    ClErrorCode rc = HashFinal(hmac->inner, inner);
+    if (rc == 0)
+        rc = HashUpdate(hmac->outer, inner, digest);
+    if (rc == 0)
+        rc = HashFinal(hmac->outer, result);
+    MemWipe(inner, sizeof(inner));
+    return rc;
+}
+
+ClErrorCode HmacFree(HmacContext* hmac)
+{
+    if (!hmac)
+        return 0;
+    if (hmac->inner)
+        HashFree(hmac->inner);
+    if (hmac->outer)
+        HashFree(hmac->outer);
+    MemWipe(hmac, sizeof(*hmac));
+    MemFree(&hmac);
+    return 0;
+}

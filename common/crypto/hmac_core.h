@@ -1,7 +1,9 @@
 /* The steps of HMAC (RFC 2104) that the newer and the earlier HMAC modules
  * share, over the digest functions of the hash.h and hash_object.h they are
  * built with: the prepared key, the pads, the two keyed digests and the
- * keyed object. The modules keep their own argument checks, sizes and results.
+ * keyed object, its final steps and HmacFree (hmac.h), which is defined
+ * here for both. The modules keep their own argument checks, sizes and
+ * results.
  *
  * Secrets: the prepared key, the pads and the inner digest are wiped before
  * each function returns. */
@@ -30,5 +32,10 @@ ClErrorCode HmacComputeCore(HashId id, const uint8_t* key, uint32_t keyLength, u
  * the hash steps' results. The caller has checked its arguments. */
 ClErrorCode HmacCreateKeyed(HashId id, const uint8_t* initialState, const uint8_t* key, uint32_t keyLength,
                             ClErrorCode failCode, HmacContext** out);
+
+/* The object's final steps: the inner digest, fed to the outer context,
+ * whose digest (digest bytes) goes to result. The inner digest is wiped;
+ * the hash steps' results. */
+ClErrorCode HmacFinishCore(HmacContext* hmac, uint32_t digest, uint8_t* result);
 
 #endif

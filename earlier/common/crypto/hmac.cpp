@@ -56,16 +56,10 @@ ClErrorCode HmacFinal(HmacContext* hmac, uint8_t* out, uint32_t* outLength)
     ClErrorCode rc = HashGetSizes(hmac->inner, nullptr, nullptr, &digest);
     if (rc)
         return rc;
-    uint8_t inner[HASH_MAX_DIGEST_SIZE];
-    rc = HashFinal(hmac->inner, inner);
-    if (rc == 0)
-        rc = HashUpdate(hmac->outer, inner, digest);
-    if (rc == 0)
-        rc = HashFinal(hmac->outer, out);
+    rc = HmacFinishCore(hmac, digest, out);
     hmac->finished = 1;
     if (rc == 0 && outLength)
         *outLength = digest;
-    MemWipe(inner, sizeof inner);
     return rc;
 }
 
@@ -78,17 +72,4 @@ ClErrorCode HmacUpdateFinal(HmacContext* hmac, const uint8_t* data, uint32_t len
     if (rc == 0)
         rc = HmacFinal(hmac, out, outLength);
     return rc;
-}
-
-ClErrorCode HmacFree(HmacContext* hmac)
-{
-    if (!hmac)
-        return 0;
-    if (hmac->inner)
-        HashFree(hmac->inner);
-    if (hmac->outer)
-        HashFree(hmac->outer);
-    MemWipe(hmac, sizeof *hmac);
-    MemFree(&hmac);
-    return 0;
 }
