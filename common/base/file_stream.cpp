@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/base/memory.h"
+#include "common/base/stream_read.h"
 
 namespace {
 const uint64_t kMaxLength = 0xFFFFFFFFu;
@@ -155,22 +156,7 @@ ClErrorCode FileReadAllFromStream(FILE* stream, uint8_t** data, uint32_t* length
 {
     if (!stream || !data || !length)
         return CL_ERR_INVALID_PARAM;
-    uint64_t size = 0;
-    if (!StreamSize(stream, &size))
-        return FILE_ERR_SHORT_READ;
-    if (size >= kMaxLength)                      /* the NUL after it must fit too */
-        return CL_ERR_BAD_LENGTH;
-    const uint32_t n = static_cast<uint32_t>(size);
-    uint8_t* buffer = nullptr;
-    if (MemAlloc(&buffer, nullptr, n + 1) != CL_OK)
-        return CL_ERR_NO_MEMORY;
-    if (_fseeki64(stream, 0, SEEK_SET) != 0 || fread(buffer, 1, n, stream) != n) {
-        MemFree(&buffer);
-        return FILE_ERR_SHORT_READ;
-    }
-    *data = buffer;
-    *length = n;
-    return CL_OK;
+    return StreamReadAll(stream, data, length);
 }
 
 ClErrorCode FileWriteA(const char* path, const void* data, uint32_t length, int append)

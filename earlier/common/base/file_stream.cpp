@@ -5,33 +5,11 @@
 
 #include "common/base/bounded_strings.h"
 #include "common/base/memory.h"
+#include "common/base/stream_read.h"
 
 namespace {
 const uint64_t kMaxLength = 0xFFFFFFFFu;
 FileWriteFn g_write = fwrite;
-
-/* The stream from its start into a new buffer with a NUL after it. */
-ClErrorCode ReadStream(FILE* stream, uint8_t** data, uint32_t* length)
-{
-    if (_fseeki64(stream, 0, SEEK_END) != 0)
-        return FILE_ERR_SHORT_READ;
-    const int64_t end = _ftelli64(stream);
-    if (end < 0)
-        return FILE_ERR_SHORT_READ;
-    if (static_cast<uint64_t>(end) >= kMaxLength)   /* the NUL after it must fit too */
-        return CL_ERR_BAD_LENGTH;
-    const uint32_t n = static_cast<uint32_t>(end);
-    uint8_t* buffer = nullptr;
-    if (MemAlloc(&buffer, nullptr, n + 1) != CL_OK)
-        return CL_ERR_NO_MEMORY;
-    if (_fseeki64(stream, 0, SEEK_SET) != 0 || fread(buffer, 1, n, stream) != n) {
-        MemFree(&buffer);
-        return FILE_ERR_SHORT_READ;
-    }
-    *data = buffer;
-    *length = n;
-    return CL_OK;
-}
 
 /* Writes and closes; a write the run time only buffered and then failed to
  * flush counts as short too. */
@@ -69,7 +47,7 @@ ClErrorCode FileReadAll(const char* path, uint8_t** data, uint32_t* length)
     FILE* stream = fopen(path, "rb");
     if (!stream)
         return FILE_ERR_NOT_OPENED;
-    const ClErrorCode rc = ReadStream(stream, data, length);
+    const ClErrorCode rc = StreamReadAll(stream, data, length);
     fclose(stream);
     return rc;
 }
@@ -81,7 +59,7 @@ ClErrorCode FileReadAllW(const wchar_t* path, uint8_t** data, uint32_t* length)
     FILE* stream = _wfopen(path, L"rb");
     if (!stream)
         return CL_ERR_OPEN_FAILED;
-    const ClErrorCode rc = ReadStream(stream, data, length);
+    const ClErrorCode rc = StreamReadAll(stream, data, length);
     fclose(stream);
     return rc;
 }
@@ -122,7 +100,7 @@ ClErrorCode FileWriteAtA(const char* path, uint32_t offset, const void* data, ui
         return FILE_ERR_OPEN_FAILED;
     uint8_t* old = nullptr;
     uint32_t oldLength = 0;
-    ClErrorCode rc = ReadStream(in, &old, &oldLength);
+    ClErrorCode rc = StreamReadAll(in, &old, &oldLength);
     fclose(in);
     if (rc != CL_OK)
         return rc;
