@@ -7,6 +7,7 @@
 
 #include "common/base/os_version.h"
 #include "tests/common/base/self_probe.h"
+#include "tests/common/base/version_probe.h"
 
 namespace {
 struct Row {
@@ -76,20 +77,13 @@ TEST(OsGetVersionInfo, AgreesWithNtdllAndFillsTheRecord)
 // so the edition expected follows the product type GetVersionExW reports.
 TEST(OsVersionCode, FollowsTheWineVersionSetting)
 {
-    const struct { const wchar_t* setting; uint32_t workstation, server; } cases[] = {
+    const VersionCase cases[] = {
         {L"winxp", OS_VERSION_XP, 0},  /* a 64-bit prefix makes this XP x64: 5.2 workstation */
         {L"vista", OS_VERSION_VISTA, 0}, {L"win81", OS_VERSION_81, 0},
         {L"win10", OS_VERSION_10, 0},    {L"win2003", OS_VERSION_XP, OS_VERSION_2003},
         {L"win7", OS_VERSION_7, OS_VERSION_2008R2}, {L"win2008r2", OS_VERSION_7, OS_VERSION_2008R2},
     };
-    for (const auto& c : cases) {
-        ProbeOptions opt;
-        opt.wineVersion = c.setting;
-        const DWORD type = RunProbe(L"producttype", opt);
-        const uint32_t expect = type == VER_NT_WORKSTATION ? c.workstation : c.server;
-        EXPECT_NE(expect, 0u) << c.setting << " reported product type " << type;
-        EXPECT_EQ(RunProbe(L"version", opt), expect) << c.setting;
-    }
+    ExpectVersionCodes(cases);
 }
 
 // Programs that do not declare 8.1 or 10 in a manifest (this one does not)

@@ -17,6 +17,7 @@
 #include "common/base/os_version.h"
 #include "common/base/os_wow64.h"
 #include "tests/common/base/self_probe.h"
+#include "tests/common/base/version_probe.h"
 
 namespace {
 
@@ -43,18 +44,11 @@ TEST(EarlierOsVersion, Table)
 // so the code expected follows the product type GetVersionExW reports.
 TEST(EarlierOsVersion, FollowsTheWineVersionSetting)
 {
-    const struct { const wchar_t* setting; uint32_t workstation, server; } cases[] = {
+    const VersionCase cases[] = {
         {L"winxp", 289, 0}, {L"vista", 549, 0}, {L"win2003", 289, 291}, {L"win7", 1031, 296},
         {L"win2008r2", 1031, 296}, {L"win8", 1032, 1032}, {L"win81", 1539, 1539}, {L"win10", 4096, 4096},
     };
-    for (const auto& c : cases) {
-        ProbeOptions opt;
-        opt.wineVersion = c.setting;
-        const DWORD type = RunProbe(L"producttype", opt);
-        const uint32_t expect = type == VER_NT_WORKSTATION ? c.workstation : c.server;
-        EXPECT_NE(expect, 0u) << c.setting << " reported product type " << type;
-        EXPECT_EQ(RunProbe(L"version", opt), expect) << c.setting;
-    }
+    ExpectVersionCodes(cases);
 }
 
 WORD g_arch;
