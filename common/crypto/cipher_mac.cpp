@@ -4,6 +4,7 @@
 
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
+#include "common/crypto/cipher_mac_chain.h"
 
 namespace {
 const uint32_t kMaxBlock = 16;
@@ -23,31 +24,16 @@ ClErrorCode CipherMac(CipherId id, const uint8_t* key, const uint8_t* iv, const 
         return CL_ERR_BUFFER_TOO_SMALL;
     }
 
-    const uint32_t rest = length % b;
-    const uint32_t whole = length - rest;
-    /* The 3DES ids chain with single DES under K1 (the retail MAC). */
-    const CipherId chainId = (id == CIPHER_3DES_2KEY || id == CIPHER_3DES_3KEY) ? CIPHER_DES : id;
+    const uint32_t whole = length - length % b;
     uint8_t chain[kMaxBlock];
     uint8_t last[kMaxBlock];
     uint8_t* work = nullptr;
-    uint32_t n = 0;
 
     memcpy(chain, iv, b);
-    if (whole) {
+    if (whole)
         rc = MemAlloc(&work, nullptr, whole);
-        if (rc == CL_OK) {
-            n = whole;
-            rc = CipherEncryptCbc(chainId, key, iv, data, whole, work, &n);
-        }
-        if (rc == CL_OK)
-            memcpy(chain, work + whole - b, b);
-    }
-    if (rc == CL_OK) {
-        MemXor(data + whole, chain, rest);
-        chain[rest] ^= 0x80;
-        n = b;
-        rc = CipherEncryptEcb(id, key, chain, b, last, &n);
-    }
+    if (rc == CL_OK)
+        rc = CipherMacChain(id, key, b, data, length, work, chain, last);
     if (rc == CL_OK)
         rc = MemCopyOut(last, CIPHER_MAC_SIZE, mac, macLength);
 

@@ -4,6 +4,7 @@
 
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
+#include "common/crypto/cipher_mac_chain.h"
 
 namespace {
 const uint32_t kMaxBlock = 16;
@@ -16,29 +17,15 @@ ClErrorCode CipherMac(CipherId id, const uint8_t* key, const uint8_t* iv, const 
     if (CipherGetSizes(id, &b, nullptr) != CL_OK || !key || !data || !mac || length == 0 || !macLength)
         return CL_ERR_INVALID_PARAM;
 
-    const uint32_t rest = length % b;
-    const uint32_t whole = length - rest;
-    const CipherId chainId = (id == CIPHER_3DES_2KEY || id == CIPHER_3DES_3KEY) ? CIPHER_DES : id;
     uint8_t chain[kMaxBlock] = {0};
     uint8_t last[kMaxBlock];
     uint8_t* work = nullptr;
-    uint32_t n = 0;
     ClErrorCode rc = MemAlloc(&work, nullptr, length);
 
     if (rc == CL_OK && iv)
         memcpy(chain, iv, b);
-    if (rc == CL_OK && whole) {
-        n = whole;
-        rc = CipherEncryptCbc(chainId, key, chain, data, whole, work, &n);
-        if (rc == CL_OK)
-            memcpy(chain, work + whole - b, b);
-    }
-    if (rc == CL_OK) {
-        MemXor(data + whole, chain, rest);
-        chain[rest] ^= 0x80;
-        n = b;
-        rc = CipherEncryptEcb(id, key, chain, b, last, &n);
-    }
+    if (rc == CL_OK)
+        rc = CipherMacChain(id, key, b, data, length, work, chain, last);
     if (rc == CL_OK) {
         memcpy(mac, last, CIPHER_MAC_SIZE);
         *macLength = CIPHER_MAC_SIZE;
