@@ -2,6 +2,24 @@
 
 #include <windows.h>
 
+#include "common/base/object_security.h"
+
+void IpcFreeObjectSids(IpcObjectSids* sids)
+{
+    if (sids && sids->primary) {
+        FreeSid(sids->primary);
+        sids->primary = nullptr;
+    }
+}
+
+int IpcStartDescriptor(void* descriptor, void** outAcl)
+{
+    if (!descriptor || !outAcl)
+        return 0;
+    *outAcl = nullptr;
+    return InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION) ? 1 : 0;
+}
+
 int IpcSetGrantAllDacl(void* descriptor, void** outAcl, void* first, void* second)
 {
     /* ACL header, then per entry the entry header and mask before the SID. */

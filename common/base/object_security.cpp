@@ -21,20 +21,9 @@ int IpcMakeObjectSids(IpcObjectSids* sids)
     return 1;
 }
 
-void IpcFreeObjectSids(IpcObjectSids* sids)
-{
-    if (sids && sids->primary) {
-        FreeSid(sids->primary);
-        sids->primary = nullptr;
-    }
-}
-
 int IpcBuildObjectDacl(void* descriptor, void** outAcl)
 {
-    if (!descriptor || !outAcl)
-        return 0;
-    *outAcl = nullptr;
-    if (!InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
+    if (!IpcStartDescriptor(descriptor, outAcl))
         return 0;
     IpcObjectSids sids;
     if (!IpcMakeObjectSids(&sids))

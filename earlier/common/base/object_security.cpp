@@ -27,20 +27,9 @@ int IpcMakeObjectSids(IpcObjectSids* sids)
     return sids->primary != nullptr;
 }
 
-void IpcFreeObjectSids(IpcObjectSids* sids)
-{
-    if (sids && sids->primary) {
-        FreeSid(sids->primary);
-        sids->primary = nullptr;
-    }
-}
-
 int IpcBuildObjectDacl(void* descriptor, void** outAcl)
 {
-    if (!descriptor || !outAcl)
-        return 0;
-    *outAcl = nullptr;
-    if (!InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
+    if (!IpcStartDescriptor(descriptor, outAcl))
         return 0;
     PSID users = AuthenticatedUsers();
     PSID low = LowLevel();
