@@ -104,19 +104,12 @@ TEST(OsVersionCode, LaterSystemsAreRecognisedPastGetVersionEx)
 int main(int argc, char** argv)
 {
     if (argc == 3 && strcmp(argv[1], "--probe") == 0) {
-        if (strcmp(argv[2], "version") == 0)
-            return static_cast<int>(OsVersionCode());
         if (strcmp(argv[2], "getversionex") == 0) {
             OSVERSIONINFOW v = {sizeof(v)};
             GetVersionExW(&v);
             return static_cast<int>(v.dwMajorVersion * 256 + v.dwMinorVersion);
         }
-        if (strcmp(argv[2], "producttype") == 0) {
-            OSVERSIONINFOEXW v = {sizeof(v)};
-            GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v));
-            return v.wProductType;
-        }
-        return -2;
+        return AnswerVersionProbe(argv[2]);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -150,14 +150,7 @@ TEST(EarlierOsClock, CounterAndTicks)
 int main(int argc, char** argv)
 {
     if (argc == 3 && strcmp(argv[1], "--probe") == 0) {
-        if (strcmp(argv[2], "version") == 0)
-            return static_cast<int>(OsVersionCode());
-        if (strcmp(argv[2], "producttype") == 0) {
-            OSVERSIONINFOEXW v = {sizeof(v)};
-            GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v));
-            return v.wProductType;
-        }
-        return -2;
+        return AnswerVersionProbe(argv[2]);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
