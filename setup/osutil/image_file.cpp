@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -11,13 +12,18 @@ namespace {
  * are compared with the image. */
 const uint32_t kCheckedTail = 64 * 1024;
 
+/* The file position and a plain read rather than a read at an offset: the
+ * latter posts a completion for every read, a round trip to the wineserver
+ * under Wine. Callers share one position, so they take the lock. */
 BOOL ReadAt(HANDLE file, uint64_t at, void* buffer, uint32_t size)
 {
-    OVERLAPPED o = {};
-    o.Offset = static_cast<DWORD>(at);
-    o.OffsetHigh = static_cast<DWORD>(at >> 32);
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(at);
     DWORD got = 0;
-    return ReadFile(file, buffer, size, &got, &o) && got == size ? TRUE : FALSE;
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && ReadFile(file, buffer, size, &got, nullptr) &&
+                   got == size
+               ? TRUE
+               : FALSE;
 }
 }
 
@@ -102,5 +108,6 @@ BOOL CImageFileRange::Read(uint32_t offset, void* buffer, uint32_t size) const
 {
     if (m_file == INVALID_HANDLE_VALUE || !buffer || offset > m_size || size > m_size - offset)
         return FALSE;
+    std::lock_guard<std::mutex> hold(m_lock);
     return ReadAt(m_file, m_fileOffset + offset, buffer, size);
 }

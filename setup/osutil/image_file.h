@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <mutex>
+
 class CImageFileRange {
 public:
     CImageFileRange();
@@ -38,6 +40,7 @@ private:
     HANDLE m_file;
     uint64_t m_fileOffset;  /* where the range starts in the file */
     uint32_t m_size;
+    mutable std::mutex m_lock;  /* the reads share the file position */
 };
 
 #endif
