@@ -9,6 +9,7 @@
 #include "common/base/memory.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/image_file.h"
+#include "setup/osutil/known_contents.h"
 #include "setup/osutil/parallel_jobs.h"
 
 namespace {
@@ -295,10 +296,16 @@ BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstri
         at += piece;
         left -= piece;
     }
+    // Written from the program's file: a copy of this file may take its
+    // bytes from there again, while the file stays as written.
+    FILETIME lastWrite = {};
+    const bool known = ok && m_file && GetFileTime(f, nullptr, nullptr, &lastWrite);
     if (!CloseHandle(f))
         ok = false;
     if (!ok)
         DeleteFileW(target.c_str());  // never leave a short file that looks whole
+    else if (known)
+        RememberFileContents(target.c_str(), entry.m_size, lastWrite, m_file, entry.m_offset);
     return ok ? TRUE : FALSE;
 }
 

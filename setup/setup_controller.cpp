@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <string.h>
 
 #include <memory>
 #include <mutex>
@@ -15,12 +16,23 @@
 #include "setup/osutil/admin_check.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/installed_version.h"
+#include "setup/osutil/known_contents.h"
 #include "setup/osutil/process_control.h"
 #include "setup/osutil/self_delete.h"
 #include "setup/package_reader.h"
 #include "setup/version_parts.h"
 
 namespace {
+/* Only a file copy may take a package file's bytes from the payload: any
+ * other action may change the package folder (a program it starts, a file
+ * it writes), so the known contents are forgotten before it runs. */
+void ForgetUnlessFileCopy(CScriptNode* element)
+{
+    const char* name = element ? element->GetName() : nullptr;
+    if (!name || strcmp(name, "File") != 0)
+        ForgetAllFileContents();
+}
+
 // The single controller: made on first use under the lock, deleted at
 // process exit by the holder.
 std::unique_ptr<CSetupController> g_controller;
@@ -369,6 +381,7 @@ BOOL CSetupController::RunActions(ProgressCallback callback, CPropertyBag* userD
                     stop = true;
                     break;
                 }
+                ForgetUnlessFileCopy(child);
                 ClErrorCode e = action->Execute(&m_context);
                 info.m_result = static_cast<int32_t>(e);
                 info.m_phase = PROGRESS_PHASE_EXECUTED;
@@ -425,6 +438,7 @@ BOOL CSetupController::RunFinishActions()
         CSetupAction* action = m_actionFactory->CreateAction(child);
         if (!action)
             continue;  // an element without an action is skipped here
+        ForgetUnlessFileCopy(child);
         ClErrorCode e = action->Execute(&m_context);
         delete action;
         if (e != 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/known_contents.h"
 #include "setup/osutil/parallel_jobs.h"
 
 namespace {
@@ -132,6 +133,7 @@ uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred)
         *deferred = 0;
     if (!path || wcslen(path) < 4)
         return CL_ERR_INVALID_PARAM;
+    ForgetFileContents(path);
     DWORD attr = GetFileAttributesW(path);
     if (attr == INVALID_FILE_ATTRIBUTES)
         return 0;
@@ -249,6 +251,7 @@ uint32_t DeleteDirTree(const wchar_t* path, int* deferred)
      * the whole volume with it. */
     if (RootLength(p) >= p.size())
         return CL_ERR_INVALID_PARAM;
+    ForgetAllFileContents();
     DWORD attr = GetFileAttributesW(p.c_str());
     if (attr == INVALID_FILE_ATTRIBUTES)
         return 0;

@@ -11,6 +11,7 @@
 #include "common/base/error_codes.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/file_version.h"
+#include "setup/osutil/known_contents.h"
 #include "setup/osutil/parallel_jobs.h"
 #include "setup/osutil/process_control.h"
 #include "setup/version_parts.h"
@@ -108,6 +109,7 @@ uint32_t CopyFileReplacing(const wchar_t* source, const wchar_t* destination, in
         return ERROR_FILE_NOT_FOUND;
     if (IsDirectoryPath(source) || IsDirectoryPath(destination))
         return CL_ERR_INVALID_PARAM;
+    ForgetFileContents(destination);
 
     if (Exists(destination)) {
         if (SameFile(source, destination))
@@ -157,8 +159,15 @@ uint32_t CopyFileReplacing(const wchar_t* source, const wchar_t* destination, in
 }
 
 namespace {
+struct CopyItem {
+    std::wstring source, destination;
+    uint64_t size;
+    FILETIME lastWrite;
+    DWORD attributes;
+};
+
 struct CopyWalk {
-    std::vector<std::pair<std::wstring, std::wstring>> files;  // source, destination
+    std::vector<CopyItem> files;
     uint32_t error = 0;  // what ended the walk; every file listed before it is to be copied
 };
 
@@ -192,7 +201,8 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
             if (walk.error == 0)
                 WalkForCopy(s + L"\\", d + L"\\", walk);
         } else {
-            walk.files.emplace_back(s, d);
+            walk.files.push_back({s, d, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, fd.ftLastWriteTime,
+                                  fd.dwFileAttributes});
         }
     } while (walk.error == 0 && FindNextFileW(h, &fd));
     FindClose(h);
@@ -201,8 +211,43 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
 /* One file of a folder copy. A destination that does not exist yet needs
  * no version read, no kill check and no aside name: the copy is made when
  * the name is free; when it is not, the whole replacement runs. */
-uint32_t CopyOneFile(const std::wstring& source, const std::wstring& destination)
+/* A new destination written from the source's known bytes, with what
+ * CopyFileW gives it: the source's attributes and last-write time. false
+ * when the name is taken or anything fails (nothing is left then): the
+ * ordinary copy decides. */
+bool CopyFromKnownContents(const CopyItem& file, const KnownContents& known)
 {
+    HANDLE h = CreateFileW(file.destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           file.attributes ? file.attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const uint32_t kPiece = 1u << 20;
+    std::vector<uint8_t> buffer(file.size < kPiece ? static_cast<size_t>(file.size) : kPiece);
+    bool ok = true;
+    for (uint64_t at = 0; ok && at < file.size;) {
+        uint32_t piece = file.size - at < kPiece ? static_cast<uint32_t>(file.size - at) : kPiece;
+        DWORD written = 0;
+        ok = known.source->Read(known.offset + static_cast<uint32_t>(at), buffer.data(), piece) &&
+             WriteFile(h, buffer.data(), piece, &written, nullptr) && written == piece;
+        at += piece;
+    }
+    ok = ok && SetFileTime(h, nullptr, nullptr, &file.lastWrite);
+    if (!CloseHandle(h))
+        ok = false;
+    if (!ok)
+        DeleteFileW(file.destination.c_str());
+    return ok;
+}
+
+uint32_t CopyOneFile(const CopyItem& file)
+{
+    const std::wstring& source = file.source;
+    const std::wstring& destination = file.destination;
+    ForgetFileContents(destination.c_str());
+    KnownContents known;
+    if (file.size <= 0xFFFFFFFFu && FindFileContents(source.c_str(), file.size, file.lastWrite, &known) &&
+        CopyFromKnownContents(file, known))
+        return 0;
     if (g_copy(source.c_str(), destination.c_str(), TRUE))
         return 0;
     /* Taken, or the copy failed part-way (the replacement then removes
@@ -230,7 +275,7 @@ uint32_t CopyDirTree(const wchar_t* source, const wchar_t* destination)
     CopyWalk walk;
     WalkForCopy(src, dst, walk);
     uint32_t r = RunParallelJobs(walk.files.size(), [&](size_t i) -> uint32_t {
-        return CopyOneFile(walk.files[i].first, walk.files[i].second);
+        return CopyOneFile(walk.files[i]);
     });
     return r ? r : walk.error;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/known_contents.h"
 #include "setup/setup_action.h"
 #include "setup/setup_controller.h"
 
@@ -337,5 +338,24 @@ TEST_F(Controller, InstalledVersionFromTheUninstallEntry)
         EXPECT_EQ(state, r.state) << std::string(r.text, r.text + wcslen(r.text));
     }
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
+    delete c;
+}
+
+// The package's files are known by their bytes in the program's file after
+// the preparation; any action other than a file copy may change them, so
+// the run forgets them before it.
+TEST_F(Controller, PackageFilesAreKnownUntilAnActionOtherThanAFileCopyRuns)
+{
+    CSetupController* c = Make();
+    MultiCodeString d;
+    c->GetPackageDir(d);
+    std::wstring file = std::wstring(d.GetWide()) + L"PackageFiles\\payload.txt";
+    WIN32_FILE_ATTRIBUTE_DATA info = {};
+    ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &info));
+    KnownContents known;
+    EXPECT_TRUE(FindFileContents(file.c_str(), info.nFileSizeLow, info.ftLastWriteTime, &known));
+    g_results["c"] = {0};
+    c->RunActions(nullptr, nullptr);
+    EXPECT_FALSE(FindFileContents(file.c_str(), info.nFileSizeLow, info.ftLastWriteTime, &known));
     delete c;
 }
