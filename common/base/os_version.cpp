@@ -1,40 +1,5 @@
 #include "common/base/os_version.h"
 
-namespace {
-/* One row per version: workstation and server codes (equal when the
- * version has no server edition of its own). */
-struct VersionRow {
-    uint32_t major, minor, workstation, server;
-};
-const VersionRow kNtRows[] = {
-    {4, 0, OS_VERSION_NT4, OS_VERSION_NT4},
-    {5, 0, OS_VERSION_2000, OS_VERSION_2000},
-    {5, 1, OS_VERSION_XP, OS_VERSION_XP},
-    {5, 2, OS_VERSION_XP, OS_VERSION_2003},
-    {6, 0, OS_VERSION_VISTA, OS_VERSION_2008},
-    {6, 1, OS_VERSION_7, OS_VERSION_2008R2},
-    {6, 2, OS_VERSION_8, OS_VERSION_2012},
-    {6, 3, OS_VERSION_81, OS_VERSION_2012R2},
-    {10, 0, OS_VERSION_10, OS_VERSION_2016},
-};
-}
-
-uint32_t OsVersionCodeFrom(uint32_t major, uint32_t minor, uint32_t platformId,
-                           uint32_t productType)
-{
-    if (major == 4 && minor == 10)
-        return OS_VERSION_98;
-    if (major == 4 && minor == 0 && platformId == VER_PLATFORM_WIN32_WINDOWS)
-        return OS_VERSION_95;
-    if (major == 4 && minor == 0 && platformId != VER_PLATFORM_WIN32_NT)
-        return OS_VERSION_UNKNOWN;
-    for (const VersionRow& row : kNtRows) {
-        if (row.major == major && row.minor == minor)
-            return productType == VER_NT_WORKSTATION ? row.workstation : row.server;
-    }
-    return OS_VERSION_UNKNOWN;
-}
-
 void OsGetVersionInfo(OSVERSIONINFOEXW* info)
 {
     if (!info)

@@ -1,19 +1,5 @@
 #include "common/base/os_version.h"
 
-namespace {
-struct VersionRow {
-    uint32_t major, minor, workstation, server;
-};
-const VersionRow kRows[] = {
-    {4, 10, OS_VERSION_98, OS_VERSION_98},
-    {5, 0, OS_VERSION_2000, OS_VERSION_2000},
-    {5, 1, OS_VERSION_XP, OS_VERSION_XP},
-    {5, 2, OS_VERSION_XP, OS_VERSION_2003},
-    {6, 0, OS_VERSION_VISTA, OS_VERSION_SERVER},
-    {6, 1, OS_VERSION_7, OS_VERSION_SERVER},
-};
-}
-
 uint32_t OsVersionCodeFromNt(uint32_t major, uint32_t minor)
 {
     if (major == 10 && minor == 0)
@@ -23,23 +9,6 @@ uint32_t OsVersionCodeFromNt(uint32_t major, uint32_t minor)
     if (major == 6 && minor == 2)
         return OS_VERSION_8;
     return 0;
-}
-
-uint32_t OsVersionCodeFrom(uint32_t major, uint32_t minor, uint32_t platformId,
-                           uint32_t productType)
-{
-    if (major == 4 && minor == 0) {
-        if (platformId == VER_PLATFORM_WIN32_NT)
-            return OS_VERSION_NT4;
-        if (platformId == VER_PLATFORM_WIN32_WINDOWS)
-            return OS_VERSION_95;
-        return OS_VERSION_UNKNOWN;
-    }
-    for (const VersionRow& row : kRows) {
-        if (row.major == major && row.minor == minor)
-            return productType == VER_NT_WORKSTATION ? row.workstation : row.server;
-    }
-    return OS_VERSION_UNKNOWN;
 }
 
 uint32_t OsVersionCode(void)
