@@ -198,8 +198,9 @@ TEST(Pkcs12Kdf, MatchesTheOpenSslKdfCommand)
         ansiChecked += !ascii;
     }
     EXPECT_EQ(90u, count);
-    if (GetACP() == 936)
+    if (GetACP() == 936) {
         EXPECT_EQ(15u, ansiChecked);  // the GBK password under each digest and id
+    }
 }
 
 TEST(Pkcs12Kdf, AnsiPasswordInCodePage)

@@ -25,30 +25,15 @@
 #include "common/crypto/pkcs7.h"
 #include "earlier_crypto_support.h"
 #include "newer_oracle_client.h"
+#include "tests/file_bytes.h"
 
 using namespace earlier_test;
 
 namespace {
 
-std::string Dir()
-{
-    const char* root = getenv("QV_BUILD_DIR");
-    return std::string(root && *root ? root : "T:\\") + "\\tests\\data\\earlier_cert\\";
-}
+std::string Dir() { return test_files::BuildRoot() + "tests\\data\\earlier_cert\\"; }
 
-Bytes ReadFile(const std::string& name)
-{
-    Bytes b;
-    FILE* f = fopen((Dir() + name).c_str(), "rb");
-    if (!f)
-        return b;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    fclose(f);
-    return b;
-}
+Bytes ReadFile(const std::string& name) { return test_files::ReadBytes(Dir() + name); }
 
 void WriteOut(const std::string& name, const Bytes& b)
 {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/file_bytes.h"
 
 namespace earlier_test {
 
@@ -45,19 +46,7 @@ inline Bytes Text(const std::string& s)
 
 /* A file of the build tree (T:\ under Wine), relative with backslashes;
  * empty when it cannot be read. */
-inline Bytes ReadBuildFile(const std::string& relative)
-{
-    Bytes out;
-    FILE* f = fopen(("T:\\" + relative).c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    fclose(f);
-    return out;
-}
+inline Bytes ReadBuildFile(const std::string& relative) { return test_files::ReadBytes("T:\\" + relative); }
 
 inline bool WriteBuildFile(const std::string& relative, const Bytes& data)
 {

@@ -22,6 +22,7 @@
 #include "earlier_crypto_support.h"
 #include "newer_oracle_client.h"
 #include "sm2_support.h"
+#include "tests/file_bytes.h"
 
 using namespace earlier_test;
 
@@ -55,19 +56,7 @@ std::string DataFile(const char* name)
     return p + "tests\\data\\earlier_sm2\\" + name;
 }
 
-Bytes ReadFile(const std::string& path)
-{
-    Bytes b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return b;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    fclose(f);
-    return b;
-}
+Bytes ReadFile(const std::string& path) { return test_files::ReadBytes(path); }
 
 bool WriteFile(const std::string& path, const Bytes& b)
 {

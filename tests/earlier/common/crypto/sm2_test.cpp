@@ -178,10 +178,11 @@ TEST_F(EarlierSm2, LayoutsAndModes)
         memset(out, 0xAA, sizeof out);
         uint32_t n = sizeof out;
         EXPECT_EQ(Sm2DecryptEx(d_.data(), t.c->data(), 106, out, &n, t.mode), t.rc) << t.mode;
-        if (t.rc == 0)
+        if (t.rc == 0) {
             EXPECT_EQ(Bytes(out, out + 10), m);
-        else if (t.rc == SM2_RC_FAILED)
-            EXPECT_EQ(ToHex(out, 10), std::string(20, '0'));   // no C2 XOR t left behind
+        } else if (t.rc == SM2_RC_FAILED) {
+            EXPECT_EQ(ToHex(out, 10), std::string(20, '0'));  // no C2 XOR t left behind
+        }
     }
     uint8_t out[10];
     uint32_t n = sizeof out;

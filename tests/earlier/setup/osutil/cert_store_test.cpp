@@ -16,23 +16,13 @@
 #include "setup/osutil/cert_store.h"
 #include "tests/fixtures/fixture_support.h"
 #include "tests/setup/osutil/cert_fixtures.h"
+#include "tests/file_bytes.h"
 
 namespace {
 
 std::vector<uint8_t> EarlierCert(const char* name)
 {
-    const char* root = getenv("QV_BUILD_DIR");
-    std::string path = std::string(root && *root ? root : "T:\\") + "\\tests\\data\\earlier_cert\\" + name;
-    std::vector<uint8_t> b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f) {
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            b.insert(b.end(), buf, buf + n);
-        fclose(f);
-    }
-    return b;
+    return test_files::ReadBytes(test_files::BuildRoot() + "tests\\data\\earlier_cert\\" + name);
 }
 
 TEST(EarlierCertStore, RemovalByKeyType)

@@ -13,23 +13,13 @@
 
 #include "common/base/lifecycle.h"
 #include "setup/osutil/stored_cert_key.h"
+#include "tests/file_bytes.h"
 
 namespace {
 
 std::vector<uint8_t> ReadFixture(const char* name)
 {
-    const char* root = getenv("QV_BUILD_DIR");
-    std::string path = std::string(root && *root ? root : "T:\\") + "\\tests\\data\\earlier_cert\\" + name;
-    std::vector<uint8_t> b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return b;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    fclose(f);
-    return b;
+    return test_files::ReadBytes(test_files::BuildRoot() + "tests\\data\\earlier_cert\\" + name);
 }
 
 TEST(EarlierStoredCertKey, KeyTypeFromTheEarlierParser)
