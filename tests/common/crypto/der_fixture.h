@@ -11,26 +11,11 @@
 
 #include <gtest/gtest.h>
 #include "common/crypto/der_node.h"
+#include "tests/file_bytes.h"
 
 inline std::vector<uint8_t> ReadDerFixture(const char* name)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string path = (n && n < MAX_PATH) ? root : "T:\\";
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    path += "tests\\data\\der\\";
-    path += name;
-    std::vector<uint8_t> data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    uint8_t buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
-        data.insert(data.end(), buf, buf + got);
-    fclose(f);
-    return data;
+    return test_files::ReadBytes(test_files::BuildRoot() + "tests\\data\\der\\" + name);
 }
 
 inline std::string ReadDerFixtureText(const char* name)

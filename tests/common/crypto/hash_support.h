@@ -18,6 +18,7 @@
 
 #include "common/crypto/hash.h"
 #include "tests/common/crypto/evp_stanza.h"
+#include "tests/file_bytes.h"
 
 namespace hashtest {
 
@@ -72,13 +73,7 @@ inline const Alg* FindById(HashId id)
 /* A file of the build tree (QV_BUILD_DIR, T:\\ under Wine); empty when missing. */
 inline Bytes ReadBuildFile(const std::string& relative)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string p = (n && n < MAX_PATH) ? root : "T:\\";
-    if (p.back() != '\\')
-        p += '\\';
-    std::ifstream f(p + relative, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return test_files::ReadBytes(test_files::BuildRoot() + relative);
 }
 
 inline std::string Hex(const uint8_t* p, size_t n)
