@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <openssl/bn.h>
+#include <openssl/rsa.h>
 
 #include "common/base/bytes.h"
 #include "common/base/code_page.h"
@@ -20,6 +20,7 @@
 #include "common/crypto/pbkdf.h"
 #include "common/crypto/pkcs7_encrypted.h"
 #include "common/crypto/pkcs8_key.h"
+#include "common/crypto/rsa.h"
 
 #define OID_DATA          "1.2.840.113549.1.7.1"
 #define OID_ENCRYPTED     "1.2.840.113549.1.7.6"
@@ -464,41 +465,15 @@ void PfxSetCapiEnabled(int enabled)
 }
 
 /* A system may export an RSA key whose parts do not belong together (one
- * seen: a shorter-than-full CRT part or d exported as zeros). Such a key must
- * never be reported as imported: n = p q, e d = 1 mod p - 1 and mod q - 1,
- * dP and dQ the reductions of d, and qInv q = 1 mod p. */
+ * seen: d and qInv exported as zeros when one of the private values is
+ * shorter than its field). Such a key must never be reported as imported:
+ * OpenSSL's check of the whole key (primes, n = p q, d, dP, dQ, qInv)
+ * decides; a record without p and q fails it. */
 static int RsaPartsConsistent(const KeyBlob* key)
 {
-    if (key->keyType != KEY_TYPE_RSA)
-        return 1;
-    const KeyBlobRsa* r = &key->rsa;
-    uint32_t len = key->keyLength, half = len / 2;
-    if (len < 2 || len > KEY_BLOB_RSA_MAX || r->exponentLength < 1 || r->exponentLength > 4)
-        return 0;
-    BN_CTX* ctx = BN_CTX_secure_new();
-    if (!ctx)
-        return 0;
-    BN_CTX_start(ctx);
-    BIGNUM* v[12];
-    int ok = 1;
-    for (int i = 0; i < 12; ++i)
-        ok = ok && (v[i] = BN_CTX_get(ctx)) != nullptr;
-    if (ok) {
-        BIGNUM *n = v[0], *e = v[1], *d = v[2], *p = v[3], *q = v[4], *dp = v[5], *dq = v[6], *qi = v[7];
-        BIGNUM *p1 = v[8], *q1 = v[9], *t = v[10], *u = v[11];
-        ok = BN_bin2bn(r->n, (int)len, n) && BN_bin2bn(r->e, (int)r->exponentLength, e) &&
-             BN_bin2bn(r->d, (int)len, d) && BN_bin2bn(r->p, (int)half, p) && BN_bin2bn(r->q, (int)half, q) &&
-             BN_bin2bn(r->dP, (int)half, dp) && BN_bin2bn(r->dQ, (int)half, dq) &&
-             BN_bin2bn(r->qInv, (int)half, qi);
-        BN_set_flags(d, BN_FLG_CONSTTIME);
-        ok = ok && !BN_is_zero(p) && !BN_is_zero(q) && !BN_is_zero(d) && BN_mul(t, p, q, ctx) && !BN_cmp(t, n) &&
-             BN_sub(p1, p, BN_value_one()) && BN_sub(q1, q, BN_value_one()) &&
-             BN_mod(t, d, p1, ctx) && !BN_cmp(t, dp) && BN_mod(t, d, q1, ctx) && !BN_cmp(t, dq) &&
-             BN_mod_mul(t, e, dp, p1, ctx) && BN_is_one(t) && BN_mod_mul(t, e, dq, q1, ctx) && BN_is_one(t) &&
-             BN_mod_mul(u, qi, q, p, ctx) && BN_is_one(u);
-    }
-    BN_CTX_end(ctx);
-    BN_CTX_free(ctx);  // clears every value of its pool
+    RSA* rsa = RsaNewFromRecord(key->keyLength, &key->rsa);
+    int ok = rsa && RSA_check_key(rsa) == 1;
+    RSA_free(rsa);  // clears the private values
     return ok;
 }
 
