@@ -19,7 +19,8 @@ set(PFX_KEPT_CA_FIRST ${CMAKE_SOURCE_DIR}/tests/robustness/kept/pfx-import/ca-ce
 add_custom_command(OUTPUT ${PFX_FIXTURE_DIR}/stamp
   COMMAND sh ${PFX_FIXTURE_SCRIPT} ${PFX_FIXTURE_DIR} ${PFX_KEPT_CA_FIRST}
   COMMAND ${CMAKE_COMMAND} -E touch ${PFX_FIXTURE_DIR}/stamp
-  DEPENDS ${PFX_FIXTURE_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/data/pfx_ca_first.sh ${PFX_KEPT_CA_FIRST}
+  DEPENDS ${PFX_FIXTURE_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/data/pfx_ca_first.sh
+          ${CMAKE_CURRENT_LIST_DIR}/data/rsa_key_parts.sh ${PFX_KEPT_CA_FIRST}
   VERBATIM)
 add_custom_target(pfx_fixtures DEPENDS ${PFX_FIXTURE_DIR}/stamp)
 # The PFX import tests (both libraries) list the system's key containers

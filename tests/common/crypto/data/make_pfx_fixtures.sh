@@ -14,38 +14,13 @@
 # kept_ca_first_leaf.der, its leaf key and certificate as the tool reads them.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/rsa_key_parts.sh"
 out=$1
 kept=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 mkdir -p "$out"
 cd "$out"
 pw="pass:pfx pass"
 
-# "full" when the 1024-bit key's d is 128 bytes and p, q, dP, dQ, qInv are
-# 64 bytes each, else "short".
-parts() {
-    openssl rsa -in "$1" -text -noout 2>/dev/null | awk '
-        /^[a-zA-Z]/ { name = $1; next }
-        { gsub(/[ :]/, ""); if (!(name in len)) { top[name] = substr($0, 1, 2) }; len[name] += length($0) / 2 }
-        END {
-            n = split("privateExponent: prime1: prime2: exponent1: exponent2: coefficient:", f, " ")
-            for (i = 1; i <= n; ++i) {
-                l = len[f[i]] - (top[f[i]] == "00")
-                if (l != (i == 1 ? 128 : 64)) { print "short"; exit }
-            }
-            print "full"
-        }'
-}
-
-# A 1024-bit RSA key into $2 whose parts() is $1.
-leaf_key() {
-    i=0
-    while :; do
-        openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$2" 2>/dev/null
-        [ "$(parts "$2")" = "$1" ] && return 0
-        i=$((i + 1))
-        [ $i -lt 5000 ] || { echo "no $1 key after $i tries" >&2; exit 1; }
-    done
-}
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out rsa.pem 2>/dev/null
 openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out p256.pem 2>/dev/null
 openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:SM2 -out sm2.pem 2>/dev/null
@@ -71,7 +46,7 @@ openssl req -new -x509 -key ca.pem -subj "/CN=pfx ca" -days 3650 -out ca.crt 2>/
 printf 'basicConstraints=CA:FALSE\n' > leaf.ext  # extensions make it a v3 certificate
 for form in full short; do
     name=chain; [ $form = full ] || name=chain_short
-    leaf_key $form leaf.pem
+    key 1024 65537 $form leaf.pem
     openssl req -new -key leaf.pem -subj "/CN=pfx leaf" -out leaf.csr 2>/dev/null
     openssl x509 -req -in leaf.csr -CA ca.crt -CAkey ca.pem -CAcreateserial -days 3650 -extfile leaf.ext \
         -out leaf.crt 2>/dev/null
