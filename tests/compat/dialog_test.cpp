@@ -129,11 +129,13 @@ protected:
 
     HCURSOR OnQueryDragIcon() override { return dragIcon; }
 
+    /* Counted once handled: a worker that waits on the count then sees what
+     * the close did (a closing dialog has ended by then). */
     void OnClose() override
     {
-        ++closes;
         if (!ignoreClose)
             CDialog::OnClose();
+        ++closes;
     }
 };
 
@@ -257,6 +259,9 @@ TEST(Dialog, CloseBoxAndEndDialogFromAnotherThread)
         WaitFor([t] { return t->closes > 0; });
     };
     EXPECT_EQ(RunDialog(closing), IDCANCEL);
+    // A quit posted as the close ended the dialog would end the next one.
+    MSG left;
+    EXPECT_FALSE(PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 
     TestDialog ignoring;
     ignoring.ignoreClose = true;
