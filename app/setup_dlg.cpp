@@ -109,11 +109,18 @@ BOOL CSetupDlg::OnInitDialog()
     flags.exitCode = SETUP_EXIT_CANCELLED;
 
     CSetupController* controller = CSetupController::Instance();
+    /* The package's files wait in the program until needed: most are only
+     * copied, and are then written once, at their destination. */
+    if (controller)
+        controller->SetExtractOnDemand(1);
     if (!controller || !controller->PreparePackage(kPackageResource, kScriptPath, 0)) {
         flags.exitCode = SETUP_EXIT_FAILED;
         OnCancel();
         return FALSE;
     }
+    /* Painted while the actions run: written now (a missing picture is
+     * simply not drawn). */
+    controller->ExtractPackageFile(PackageLogoPath());
     if (!controller->CheckSingleInstance(nullptr)) {
         flags.exitCode = SETUP_EXIT_OTHER_INSTANCE;
         /* A silent run shows no box: nobody would be there to close it. */

@@ -92,6 +92,8 @@ int wmain(int argc, wchar_t** argv)
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     ok = controller && controller->HandleArguments(2, args, program, &launched);
     Step("command line", ok);
+    if (ok)
+        controller->SetExtractOnDemand(1);
     ok = ok && controller->PreparePackage(PACKAGE_RESOURCE_ID, L"\\PackageFiles\\SetupScript.xml", 0);
     Step("preparation", ok);
     CSetupController::Hooks hooks = {};

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "common/base/memory.h"
+#include "common/base/error_codes.h"
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/image_file.h"
 #include "setup/osutil/known_contents.h"
@@ -264,53 +266,88 @@ BOOL CPackageReader::ParseFileList(PackageEntryArray& out)
     return TRUE;
 }
 
-BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstring& target)
+namespace {
+// Writes size bytes of the payload at offset into target; 0 or a Windows
+// error, with nothing left at target then. A new name first: replacing
+// truncates, and a truncated file's data is sent to the disk when it is
+// closed on some file systems (ext4 under Wine), which makes deleting the
+// package folder later wait on the disk for every file. An existing file
+// (a package folder used again) is replaced when replace is 1.
+uint32_t WritePayloadFile(const uint8_t* data, const std::shared_ptr<CImageFileRange>& file, uint32_t offset,
+                          uint32_t size, const wchar_t* target, int replace)
 {
-    if (!m_data || target.empty() || (entry.m_flags & PACKAGE_ENTRY_DIRECTORY))
-        return FALSE;
-    if (!AcceptRange(entry.m_offset, entry.m_size, 0, m_size))
-        return FALSE;
-    // A new name first: replacing truncates, and a truncated file's data is
-    // sent to the disk when it is closed on some file systems (ext4 under
-    // Wine), which makes deleting the package folder later wait on the disk
-    // for every file. An existing file (a package folder used again) is
-    // replaced as before.
-    HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+    HANDLE f = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
-        f = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && replace)
+        f = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return FALSE;
-    uint32_t at = entry.m_offset;
-    bool ok = true;
+    if (f == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e ? e : CL_ERR_FAILED;
+    }
+    uint32_t at = offset;
+    uint32_t error = 0;
     std::vector<uint8_t> buffer;
-    if (m_file && entry.m_size)
-        buffer.resize(entry.m_size < PACKAGE_WRITE_PIECE ? entry.m_size : PACKAGE_WRITE_PIECE);
-    for (uint32_t left = entry.m_size; ok && left;) {
+    if (file && size)
+        buffer.resize(size < PACKAGE_WRITE_PIECE ? size : PACKAGE_WRITE_PIECE);
+    for (uint32_t left = size; !error && left;) {
         DWORD piece = left < PACKAGE_WRITE_PIECE ? left : PACKAGE_WRITE_PIECE, written = 0;
-        const uint8_t* p = m_data + at;
-        if (m_file && m_file->Read(at, buffer.data(), piece))
+        const uint8_t* p = data + at;
+        if (file && file->Read(at, buffer.data(), piece))
             p = buffer.data();
-        ok = g_write(f, p, piece, &written, nullptr) && written == piece;
+        if (!g_write(f, p, piece, &written, nullptr))
+            error = GetLastError() ? GetLastError() : CL_ERR_FAILED;
+        else if (written != piece)
+            error = ERROR_WRITE_FAULT;
         at += piece;
         left -= piece;
     }
     // Written from the program's file: a copy of this file may take its
     // bytes from there again, while the file stays as written.
     FILETIME lastWrite = {};
-    const bool known = ok && m_file && GetFileTime(f, nullptr, nullptr, &lastWrite);
-    if (!CloseHandle(f))
-        ok = false;
-    if (!ok)
-        DeleteFileW(target.c_str());  // never leave a short file that looks whole
+    const bool known = !error && file && GetFileTime(f, nullptr, nullptr, &lastWrite);
+    if (!CloseHandle(f) && !error)
+        error = GetLastError() ? GetLastError() : CL_ERR_FAILED;
+    if (error)
+        DeleteFileW(target);  // never leave a short file that looks whole
     else if (known)
-        RememberFileContents(target.c_str(), entry.m_size, lastWrite, m_file, entry.m_offset);
-    return ok ? TRUE : FALSE;
+        RememberFileContents(target, size, lastWrite, file, offset);
+    return error;
 }
 
-BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
-                                  const std::wstring& destination)
+// The payload as the source of deferred package files. The payload is the
+// program's own resource, readable for the life of the process.
+class PayloadSource : public CDeferredSource {
+public:
+    PayloadSource(const uint8_t* data, uint32_t size, const std::shared_ptr<CImageFileRange>& file)
+        : m_data(data), m_size(size), m_file(file)
+    {
+    }
+    uint32_t WriteTo(uint32_t offset, uint32_t size, const wchar_t* target, int replace) const override
+    {
+        if (!target || !*target || offset > m_size || size > m_size - offset)
+            return CL_ERR_INVALID_PARAM;
+        return WritePayloadFile(m_data, m_file, offset, size, target, replace);
+    }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_size;
+    std::shared_ptr<CImageFileRange> m_file;
+};
+}
+
+BOOL CPackageReader::WriteEntryFile(const CPackageEntry& entry, const std::wstring& target)
+{
+    if (!m_data || target.empty() || (entry.m_flags & PACKAGE_ENTRY_DIRECTORY))
+        return FALSE;
+    if (!AcceptRange(entry.m_offset, entry.m_size, 0, m_size))
+        return FALSE;
+    return WritePayloadFile(m_data, m_file, entry.m_offset, entry.m_size, target.c_str(), 1) == 0 ? TRUE : FALSE;
+}
+
+BOOL CPackageReader::PlanTargets(const PackageEntryArray& entries, const std::wstring& filter,
+                                  const std::wstring& destination, PackageTargets& files)
 {
     if (destination.empty())
         return FALSE;
@@ -318,7 +355,6 @@ BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::w
     // Targets and folders in list order; a file's folder is made first (its
     // name need not hold a "."), an empty folder's path ends in a backslash
     // and is made whole.
-    std::vector<std::pair<const CPackageEntry*, std::wstring>> files;
     std::set<std::wstring> made;
     bool found = false;
     for (const CPackageEntry& e : entries) {
@@ -336,12 +372,43 @@ BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::w
         if (!filter.empty())
             break;
     }
-    if (!filter.empty() && !found)
-        return FALSE;
+    return filter.empty() || found ? TRUE : FALSE;
+}
+
+BOOL CPackageReader::WriteTargets(const PackageTargets& files)
+{
     uint32_t r = RunParallelJobs(files.size(), [&](size_t i) -> uint32_t {
         return WriteEntryFile(*files[i].first, files[i].second) ? 0 : 1;
     });
     return r == 0 ? TRUE : FALSE;
+}
+
+BOOL CPackageReader::ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
+                                  const std::wstring& destination)
+{
+    PackageTargets files;
+    return PlanTargets(entries, filter, destination, files) && WriteTargets(files);
+}
+
+BOOL CPackageReader::ExtractOnDemand(const PackageEntryArray& entries, const std::wstring& now,
+                                     const std::wstring& destination)
+{
+    PackageTargets files;
+    if (!PlanTargets(entries, std::wstring(), destination, files))
+        return FALSE;
+    // Only bytes that can be read again from the program's file wait: a
+    // payload without it (read from memory a caller owns) is written now.
+    if (!m_file)
+        return WriteTargets(files);
+    auto source = std::make_shared<PayloadSource>(m_data, m_size, m_file);
+    PackageTargets written;
+    for (const auto& f : files) {
+        if (_wcsicmp(f.first->m_path.c_str(), now.c_str()) == 0)
+            written.push_back(f);
+        else
+            DeferFile(f.second.c_str(), f.first->m_size, f.first->m_offset, source);
+    }
+    return WriteTargets(written);
 }
 
 BOOL FindPackageResource(uint32_t id, const uint8_t** data, uint32_t* size)

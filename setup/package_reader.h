@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CImageFileRange;
@@ -83,12 +84,28 @@ public:
     BOOL ExtractFiles(const PackageEntryArray& entries, const std::wstring& filter,
                       const std::wstring& destination);
 
+    // As ExtractFiles for the whole list, but only the file whose path
+    // equals now (without regard to case) is written at once; every other
+    // file is deferred (DeferFile): written when something needs it, or
+    // straight to a folder copy's destination. The payload must stay
+    // readable for the life of the process (the program's resource). When
+    // its bytes cannot be read from the program's file, all files are
+    // written at once.
+    BOOL ExtractOnDemand(const PackageEntryArray& entries, const std::wstring& now,
+                         const std::wstring& destination);
+
     // Writes one file entry's bytes to target, replacing it, from the
     // payload in pieces of PACKAGE_WRITE_PIECE bytes. A failed write or
     // close removes the file. Safe to call from several threads at once.
     BOOL WriteEntryFile(const CPackageEntry& entry, const std::wstring& target);
 
 private:
+    typedef std::vector<std::pair<const CPackageEntry*, std::wstring>> PackageTargets;
+    // Checks every target of the entries the filter lets through and makes
+    // their folders; the files' targets in list order.
+    BOOL PlanTargets(const PackageEntryArray& entries, const std::wstring& filter,
+                     const std::wstring& destination, PackageTargets& files);
+    BOOL WriteTargets(const PackageTargets& files);
     BOOL ReadU32(const uint8_t* data, uint32_t* end, uint32_t* value);
     BOOL AcceptRange(uint32_t offset, uint32_t size, uint32_t floor, uint32_t ceiling) const;
 

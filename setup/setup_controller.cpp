@@ -14,6 +14,7 @@
 #include "setup/command_line.h"
 #include "setup/controller_steps.h"
 #include "setup/osutil/admin_check.h"
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/installed_version.h"
 #include "setup/osutil/known_contents.h"
@@ -24,13 +25,18 @@
 
 namespace {
 /* Only a file copy may take a package file's bytes from the payload: any
- * other action may change the package folder (a program it starts, a file
- * it writes), so the known contents are forgotten before it runs. */
-void ForgetUnlessFileCopy(CScriptNode* element)
+ * other action may read the package folder or change it (a program it
+ * starts, a file it imports or writes), so the files still in the payload
+ * are written and the known contents forgotten before it runs. 0, or the
+ * error of a file that could not be written (the action does not run). */
+ClErrorCode PackageFolderReadyFor(CScriptNode* element)
 {
     const char* name = element ? element->GetName() : nullptr;
-    if (!name || strcmp(name, "File") != 0)
-        ForgetAllFileContents();
+    if (name && strcmp(name, "File") == 0)
+        return 0;
+    ClErrorCode r = WriteAllDeferredFiles();
+    ForgetAllFileContents();
+    return r;
 }
 
 // The single controller: made on first use under the lock, deleted at
@@ -83,7 +89,7 @@ CSetupController* CSetupController::Instance()
 
 CSetupController::CSetupController()
     : m_actionFactory(nullptr), m_instanceMutex(nullptr), m_cancel(0), m_selfDeleteAllowed(1),
-      m_uninstallCopy(0), m_mode(SETUP_MODE_NONE), m_silent(0), m_ownsPackageDir(0), m_selfDeleteDone(0),
+      m_uninstallCopy(0), m_mode(SETUP_MODE_NONE), m_silent(0), m_ownsPackageDir(0), m_extractOnDemand(0), m_selfDeleteDone(0),
       m_lastRunResult(0),
       m_lastRunRefusedAdmin(0)
 {
@@ -233,6 +239,17 @@ BOOL CSetupController::GetInt(const MultiCodeString& name, int* value)
     return TRUE;
 }
 
+BOOL CSetupController::ExtractPackageFile(const wchar_t* relativePath)
+{
+    std::wstring folder = m_context.m_packageDir.GetWide() ? m_context.m_packageDir.GetWide() : L"";
+    if (!relativePath || !*relativePath || folder.empty())
+        return FALSE;
+    if (folder.back() == L'\\' && relativePath[0] == L'\\')
+        relativePath++;
+    std::wstring path = folder + relativePath;
+    return WriteDeferredFile(path.c_str()) == 0 && PathExists(path.c_str()) ? TRUE : FALSE;
+}
+
 BOOL CSetupController::GetPackageDir(MultiCodeString& out)
 {
     out.Assign(m_context.m_packageDir);
@@ -287,8 +304,16 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
         std::wstring script = folder + (scriptPath[0] == L'\\' ? scriptPath + 1 : scriptPath);
         MultiCodeString value;
         VersionParts version;
-        if (reader.ParseFileList(entries) &&
-            reader.ExtractFiles(entries, onlyScript == 1 ? std::wstring(scriptPath) : std::wstring(), folder) &&
+        BOOL extracted = FALSE;
+        if (reader.ParseFileList(entries)) {
+            if (onlyScript == 1)
+                extracted = reader.ExtractFiles(entries, scriptPath, folder);
+            else if (m_extractOnDemand)
+                extracted = reader.ExtractOnDemand(entries, scriptPath, folder);
+            else
+                extracted = reader.ExtractFiles(entries, std::wstring(), folder);
+        }
+        if (extracted &&
             m_script.LoadFile(script.c_str()) == 0 &&
             (m_script.SetupVariables(folder.c_str()) || !SetupVariablesRequired()) &&
             m_script.ExpandVariables() == 0 && m_script.GetString("ProductCode", m_context.m_productCode) == 0 &&
@@ -381,8 +406,9 @@ BOOL CSetupController::RunActions(ProgressCallback callback, CPropertyBag* userD
                     stop = true;
                     break;
                 }
-                ForgetUnlessFileCopy(child);
-                ClErrorCode e = action->Execute(&m_context);
+                ClErrorCode e = PackageFolderReadyFor(child);
+                if (e == 0)
+                    e = action->Execute(&m_context);
                 info.m_result = static_cast<int32_t>(e);
                 info.m_phase = PROGRESS_PHASE_EXECUTED;
                 info.m_done++;
@@ -438,8 +464,9 @@ BOOL CSetupController::RunFinishActions()
         CSetupAction* action = m_actionFactory->CreateAction(child);
         if (!action)
             continue;  // an element without an action is skipped here
-        ForgetUnlessFileCopy(child);
-        ClErrorCode e = action->Execute(&m_context);
+        ClErrorCode e = PackageFolderReadyFor(child);
+        if (e == 0)
+            e = action->Execute(&m_context);
         delete action;
         if (e != 0) {
             result = e;

@@ -51,9 +51,20 @@ public:
     BOOL SetLanguage(int languageIndex);
     BOOL RegisterAction(const MultiCodeString& name, ActionCreator creator);
     void SetSelfDeleteAllowed(uint32_t allowed) { m_selfDeleteAllowed = allowed; }
+    // 1: PreparePackage writes only the script at once (see there).
+    void SetExtractOnDemand(uint32_t on) { m_extractOnDemand = on; }
+    // Makes sure the package file at package folder + relativePath is in
+    // the folder, writing it now when it still waits in the payload; TRUE
+    // when it is there. For readers outside the actions (the dialog's
+    // picture).
+    BOOL ExtractPackageFile(const wchar_t* relativePath);
 
     // Unpacks the package resource into a new package folder and loads the
     // script at folder + scriptPath (only that file when onlyScript is 1).
+    // With extraction on demand (SetExtractOnDemand) the other files wait
+    // in the payload: a "File" copy writes them straight to its
+    // destination, and they are all written into the package folder before
+    // any other action runs (a failure there is that action's result).
     BOOL PreparePackage(uint32_t resourceId, const wchar_t* scriptPath, uint32_t onlyScript);
     BOOL PreparePackageA(uint32_t resourceId, const char* scriptPath, uint32_t onlyScript);
     // Runs the mode's main set; TRUE when it ended without error (also when
@@ -106,6 +117,7 @@ private:
     uint32_t m_silent;
 
     uint32_t m_ownsPackageDir;   // the package folder was made by this process
+    uint32_t m_extractOnDemand;  // package files written when needed
     uint32_t m_selfDeleteDone;   // the deleting interpreter was started
     ClErrorCode m_lastRunResult;
     uint32_t m_lastRunRefusedAdmin;

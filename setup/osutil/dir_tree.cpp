@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/known_contents.h"
 #include "setup/osutil/parallel_jobs.h"
 
@@ -100,7 +101,7 @@ int PathExists(const wchar_t* path)
 
 int IsEmptyDirectory(const wchar_t* path)
 {
-    if (!IsDirectoryPath(path))
+    if (!IsDirectoryPath(path) || !DeferredFilesIn(path).empty())
         return 0;
     std::wstring pattern(path);
     if (pattern.back() != L'\\' && pattern.back() != L'/')
@@ -134,6 +135,7 @@ uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred)
     if (!path || wcslen(path) < 4)
         return CL_ERR_INVALID_PARAM;
     ForgetFileContents(path);
+    DropDeferredFile(path);  /* deleted before it was ever written */
     DWORD attr = GetFileAttributesW(path);
     if (attr == INVALID_FILE_ATTRIBUTES)
         return 0;
@@ -252,6 +254,7 @@ uint32_t DeleteDirTree(const wchar_t* path, int* deferred)
     if (RootLength(p) >= p.size())
         return CL_ERR_INVALID_PARAM;
     ForgetAllFileContents();
+    DropDeferredFilesUnder(p.c_str());
     DWORD attr = GetFileAttributesW(p.c_str());
     if (attr == INVALID_FILE_ATTRIBUTES)
         return 0;

@@ -20,20 +20,22 @@ int IsDirectoryPath(const wchar_t* path);
 /* 1 when the path exists (a file or a folder), else 0. */
 int PathExists(const wchar_t* path);
 
-/* 1 when the path is a folder that holds no entries; 0 when it holds some,
- * does not exist or is no folder. */
+/* 1 when the path is a folder that holds no entries; 0 when it holds some
+ * (deferred package files count), does not exist or is no folder. */
 int IsEmptyDirectory(const wchar_t* path);
 
 /* 1 when the path is a junction or symbolic link (never descended). */
 int IsReparsePointPath(const wchar_t* path);
 
-/* Deletes a file. A missing file is 0, a folder CL_ERR_INVALID_PARAM. A file
+/* Deletes a file; a deferred package file is never written then. A missing
+ * file is 0, a folder CL_ERR_INVALID_PARAM. A file
  * in use is moved to a "_@" temporary file on its own volume and left for
  * deletion at the next restart; *deferred (when given) then receives 1, in
  * every other outcome 0. Safe to call from several threads at once. */
 uint32_t DeleteFileOrDefer(const wchar_t* path, int* deferred);
 
-/* Deletes a folder tree as far as it can; what is in use is left for the
+/* Deletes a folder tree as far as it can (with the package files deferred
+ * below it); what is in use is left for the
  * next restart (*deferred receives 1 then). The tree is listed first, its
  * files are deleted by a few threads (RunParallelJobs), then its folders
  * bottom-up. Junctions and symbolic links are removed themselves, never

@@ -5,10 +5,12 @@
 #include <wchar.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/file_version.h"
 #include "setup/osutil/known_contents.h"
@@ -105,11 +107,17 @@ uint32_t CopyFileReplacing(const wchar_t* source, const wchar_t* destination, in
         *deferred = 0;
     if (!source || !*source || !destination || !*destination)
         return CL_ERR_INVALID_PARAM;
+    /* A package file still in the payload is written first: the version
+     * read, the same-file test and the copy all need the file itself. */
+    uint32_t written = WriteDeferredFile(source);
+    if (written)
+        return written;
     if (!Exists(source))
         return ERROR_FILE_NOT_FOUND;
     if (IsDirectoryPath(source) || IsDirectoryPath(destination))
         return CL_ERR_INVALID_PARAM;
     ForgetFileContents(destination);
+    DropDeferredFile(destination);
 
     if (Exists(destination)) {
         if (SameFile(source, destination))
@@ -164,6 +172,9 @@ struct CopyItem {
     uint64_t size;
     FILETIME lastWrite;
     DWORD attributes;
+    /* A source still in the payload: its bytes are there, at offset. */
+    std::shared_ptr<const CDeferredSource> deferred;
+    uint32_t offset;
 };
 
 struct CopyWalk {
@@ -171,15 +182,24 @@ struct CopyWalk {
     uint32_t error = 0;  // what ended the walk; every file listed before it is to be copied
 };
 
-/* The walk of one folder, in the order the system lists its entries:
- * folders are made at once, files listed for the copy. Stops at the first
- * failure. src and dst end in "\". */
+/* The walk of one folder, in the order the system lists its entries, then
+ * the folder's files still in the payload: folders are made at once, files
+ * listed for the copy. Stops at the first failure. src and dst end in "\". */
 void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& walk)
 {
     std::wstring pattern = src + L"*";
     if (pattern.size() >= MAX_PATH) {
         walk.error = ERROR_FILENAME_EXCED_RANGE;
         return;
+    }
+    /* Taken before the system's list: a file written meanwhile is listed
+     * by both, and only this one is sure to be whole. */
+    std::vector<DeferredFile> waiting = DeferredFilesIn(src.c_str());
+    std::unordered_set<std::wstring> waitingNames;
+    for (const DeferredFile& f : waiting) {
+        std::wstring key = f.name;
+        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+        waitingNames.insert(key);
     }
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
@@ -192,6 +212,12 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
             continue;
         std::wstring s = src + fd.cFileName, d = dst + fd.cFileName;
         bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!folder && !waitingNames.empty()) {
+            std::wstring key = fd.cFileName;
+            CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+            if (waitingNames.count(key))
+                continue;
+        }
         if (s.size() >= MAX_PATH || d.size() + (folder ? 1 : 0) >= MAX_PATH) {
             walk.error = ERROR_FILENAME_EXCED_RANGE;
         } else if (folder && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -202,10 +228,18 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
                 WalkForCopy(s + L"\\", d + L"\\", walk);
         } else {
             walk.files.push_back({s, d, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, fd.ftLastWriteTime,
-                                  fd.dwFileAttributes});
+                                  fd.dwFileAttributes, nullptr, 0});
         }
     } while (walk.error == 0 && FindNextFileW(h, &fd));
     FindClose(h);
+    for (size_t i = 0; walk.error == 0 && i < waiting.size(); ++i) {
+        std::wstring s = src + waiting[i].name, d = dst + waiting[i].name;
+        if (s.size() >= MAX_PATH || d.size() >= MAX_PATH)
+            walk.error = ERROR_FILENAME_EXCED_RANGE;
+        else
+            walk.files.push_back({s, d, waiting[i].size, FILETIME(), FILE_ATTRIBUTE_NORMAL, waiting[i].source,
+                                  waiting[i].offset});
+    }
 }
 
 /* One file of a folder copy. A destination that does not exist yet needs
@@ -244,6 +278,17 @@ uint32_t CopyOneFile(const CopyItem& file)
     const std::wstring& source = file.source;
     const std::wstring& destination = file.destination;
     ForgetFileContents(destination.c_str());
+    DropDeferredFile(destination.c_str());
+    if (file.deferred) {
+        /* A new destination straight from the payload; a name that is
+         * taken (or any trouble) gets the source written and the ordinary
+         * replacement below. */
+        if (file.deferred->WriteTo(file.offset, static_cast<uint32_t>(file.size), destination.c_str(), 0) == 0)
+            return 0;
+        uint32_t written = WriteDeferredFile(source.c_str());
+        if (written)
+            return written;
+    }
     KnownContents known;
     if (file.size <= 0xFFFFFFFFu && FindFileContents(source.c_str(), file.size, file.lastWrite, &known) &&
         CopyFromKnownContents(file, known))

@@ -1,6 +1,6 @@
-// The package payload: the packer's output read back and extracted, and a
-// table of malformed payloads that must be refused without writing outside
-// the destination.
+// The package payload: the packer's output read back and extracted (all at
+// once, or each file when something needs it), and a table of malformed
+// payloads that must be refused without writing outside the destination.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,12 +8,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/base/memory.h"
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/file_copy.h"
 #include "setup/osutil/image_file.h"
 #include "setup/osutil/parallel_jobs.h"
 #include "setup/package_reader.h"
@@ -470,4 +473,176 @@ TEST_F(PackageReaderMany, AFolderUsedAgainHasItsOldFilesReplacedWhole)
     EXPECT_TRUE(m_reader.ExtractFiles(m_entries, L"", dest));
     EXPECT_EQ(m_many.Whole(dest), 300);
     DeleteDirTree(dest.c_str(), nullptr);
+}
+
+namespace {
+// Both trees hold the same names, folders and bytes (names without regard
+// to case, as the system compares them).
+void ExpectSameTree(const std::wstring& got, const std::wstring& want)
+{
+    auto list = [](const std::wstring& dir) {
+        std::map<std::wstring, bool> names;  // upper-case name -> folder
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L".."))
+                continue;
+            std::wstring n = fd.cFileName;
+            CharUpperBuffW(&n[0], static_cast<DWORD>(n.size()));
+            names[n] = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return names;
+    };
+    auto a = list(got), b = list(want);
+    EXPECT_EQ(a, b) << got.c_str();
+    for (const auto& n : b) {
+        if (!a.count(n.first))
+            continue;
+        if (n.second)
+            ExpectSameTree(got + n.first + L"\\", want + n.first + L"\\");
+        else
+            EXPECT_EQ(ReadFileBytes(got + n.first), ReadFileBytes(want + n.first)) << (got + n.first).c_str();
+    }
+}
+
+void Put(const std::wstring& path, const std::string& text)
+{
+    std::ofstream(path.c_str(), std::ios::binary) << text;
+}
+
+const wchar_t kTree[] = L"T:\\tests\\data\\pkg_roundtrip\\";
+const wchar_t kScriptEntry[] = L"\\PackageFiles\\SetupScript.xml";
+
+// Fails the one write of large.bin (100,000 bytes, one piece) half-way.
+BOOL WINAPI FailsTheLargeFile(HANDLE file, const void* data, DWORD size, DWORD* written, OVERLAPPED* o)
+{
+    if (size == 100000) {
+        WriteFile(file, data, size / 2, written, o);
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size, written, o);
+}
+
+// The payload read in place, its files written only when needed.
+class PackageOnDemand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const uint8_t* inPlace = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(FindPackageResource(PACKAGE_RESOURCE_ID, &inPlace, &size));
+        m_reader.SetData(inPlace, size);
+        ASSERT_TRUE(m_reader.ParseFileList(m_entries));
+        m_pkg = TempDir(L"demand");
+        m_out = TempDir(L"demandout");
+        ASSERT_EQ(DeferredFileCount(), 0u);
+        ASSERT_TRUE(m_reader.ExtractOnDemand(m_entries, kScriptEntry, m_pkg));
+    }
+    void TearDown() override
+    {
+        SetPackageWriteFunction(nullptr);
+        EXPECT_EQ(DeleteDirTree(m_pkg.c_str(), nullptr), 0u);
+        EXPECT_EQ(DeleteDirTree(m_out.c_str(), nullptr), 0u);
+        EXPECT_EQ(DeferredFileCount(), 0u) << "a deleted package folder leaves nothing waiting";
+    }
+    CPackageReader m_reader;
+    PackageEntryArray m_entries;
+    std::wstring m_pkg, m_out;
+};
+}
+
+// Only the script and the folders are written at once; a folder copy takes
+// the other files straight from the payload and leaves the package folder
+// as it was; writing them all later gives the packed tree.
+TEST_F(PackageOnDemand, OnlyTheScriptAtOnceAndAFolderCopyWritesTheRestAtItsDestination)
+{
+    EXPECT_FALSE(ReadFileBytes(m_pkg + L"PackageFiles\\SetupScript.xml").empty());
+    EXPECT_EQ(DeferredFileCount(), 6u);
+    EXPECT_TRUE(IsDeferredFile((m_pkg + L"PackageFiles\\bin\\large.bin").c_str()));
+    EXPECT_EQ(GetFileAttributesW((m_pkg + L"readme.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(IsDirectoryPath((m_pkg + L"Empty\\Inner").c_str()));
+    EXPECT_TRUE(IsDirectoryPath((m_pkg + L"PackageFiles\\deep\\a\\b\\c").c_str()));
+    EXPECT_FALSE(IsEmptyDirectory((m_pkg + L"PackageFiles\\bin").c_str())) << "its files are only waiting";
+
+    EXPECT_EQ(CopyDirTree(m_pkg.c_str(), m_out.c_str()), 0u);
+    ExpectSameTree(m_out, kTree);
+    EXPECT_EQ(DeferredFileCount(), 6u);
+    EXPECT_EQ(GetFileAttributesW((m_pkg + L"PackageFiles\\bin\\bytes.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_EQ(WriteAllDeferredFiles(), 0u);
+    EXPECT_EQ(DeferredFileCount(), 0u);
+    ExpectSameTree(m_pkg, kTree);
+}
+
+// A single-file copy, a copy onto an existing destination and a file
+// written meanwhile all need or meet the real file: each gets the
+// package's bytes.
+TEST_F(PackageOnDemand, TheFileItselfIsWrittenWhereACopyNeedsIt)
+{
+    std::wstring bytes = m_pkg + L"PackageFiles\\bin\\bytes.bin";
+    Bytes want = ReadFileBytes(std::wstring(kTree) + L"PackageFiles\\bin\\bytes.bin");
+    ASSERT_FALSE(want.empty());
+    int deferred = 0;
+    EXPECT_EQ(CopyFileReplacing(bytes.c_str(), (m_out + L"one.bin").c_str(), 1, &deferred), 0u);
+    EXPECT_EQ(ReadFileBytes(m_out + L"one.bin"), want);
+    EXPECT_EQ(ReadFileBytes(bytes), want);
+    EXPECT_FALSE(IsDeferredFile(bytes.c_str()));
+    EXPECT_EQ(WriteDeferredFile(bytes.c_str()), 0u) << "nothing left to do";
+
+    // A destination that exists: the whole replacement, from the real file.
+    std::wstring license = m_pkg + L"PackageFiles\\bin\\LICENSE";
+    ASSERT_EQ(CreateDirTree((m_out + L"tree\\PackageFiles\\bin\\").c_str()), 0u);
+    Put(m_out + L"tree\\PackageFiles\\bin\\LICENSE", std::string(70000, 'x'));
+    // A file the walk also meets on disk, not yet whole: the payload's bytes.
+    Put(m_pkg + L"PackageFiles\\bin\\large.bin", "half");
+    EXPECT_EQ(CopyDirTree((m_pkg + L"PackageFiles").c_str(), (m_out + L"tree\\PackageFiles").c_str()), 0u);
+    ExpectSameTree(m_out + L"tree\\PackageFiles\\", std::wstring(kTree) + L"PackageFiles\\");
+    EXPECT_FALSE(IsDeferredFile(license.c_str()));
+    EXPECT_TRUE(IsDeferredFile((m_pkg + L"PackageFiles\\bin\\large.bin").c_str()));
+}
+
+// What the file helpers write or delete at a waiting path is what stays:
+// the package's bytes never come back over it.
+TEST_F(PackageOnDemand, APathWrittenOrDeletedMeanwhileIsNoLongerWaiting)
+{
+    std::wstring readme = m_pkg + L"readme.txt", license = m_pkg + L"PackageFiles\\bin\\LICENSE";
+    Put(m_out + L"mine.txt", "mine");
+    int deferred = 0;
+    EXPECT_EQ(CopyFileReplacing((m_out + L"mine.txt").c_str(), readme.c_str(), 0, &deferred), 0u);
+    EXPECT_EQ(DeleteFileOrDefer(license.c_str(), &deferred), 0u);
+    EXPECT_EQ(DeferredFileCount(), 4u);
+    EXPECT_EQ(WriteAllDeferredFiles(), 0u);
+    EXPECT_EQ(ReadFileBytes(readme), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(GetFileAttributesW(license.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(m_pkg + L"PackageFiles\\deep\\a\\b\\c\\file.txt"),
+              ReadFileBytes(std::wstring(kTree) + L"PackageFiles\\deep\\a\\b\\c\\file.txt"));
+}
+
+// A write that fails part-way, at the destination and then for the file
+// itself: the copy reports it, no short file is left at either place, and
+// the file still waits; the other files are whole or absent.
+TEST_F(PackageOnDemand, AFailedWriteFailsTheCopyAndLeavesNoShortFile)
+{
+    SetPackageWriteFunction(FailsTheLargeFile);
+    std::wstring large = L"PackageFiles\\bin\\large.bin";
+    EXPECT_EQ(CopyDirTree(m_pkg.c_str(), m_out.c_str()), static_cast<uint32_t>(ERROR_DISK_FULL));
+    EXPECT_EQ(GetFileAttributesW((m_out + large).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((m_pkg + large).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(IsDeferredFile((m_pkg + large).c_str()));
+    for (const auto& e : m_entries) {
+        std::wstring out = m_out + (e.m_path[0] == L'\\' ? e.m_path.substr(1) : e.m_path);
+        if (e.IsDirectory() || GetFileAttributesW(out.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(kTree + (e.m_path[0] == L'\\' ? e.m_path.substr(1) : e.m_path)))
+            << out.c_str();
+    }
+    EXPECT_EQ(WriteAllDeferredFiles(), static_cast<uint32_t>(ERROR_DISK_FULL));
+    EXPECT_EQ(GetFileAttributesW((m_pkg + large).c_str()), INVALID_FILE_ATTRIBUTES);
+    SetPackageWriteFunction(nullptr);
+    EXPECT_EQ(WriteAllDeferredFiles(), 0u);
+    ExpectSameTree(m_pkg, kTree);
 }

@@ -1,6 +1,6 @@
-// The controller without a window: package preparation, runs with and
-// without a progress callback, cancellation, finish sets, clean-up, the
-// single-instance lock and the installed-version check.
+// The controller without a window: package preparation (all at once or on
+// demand), runs with and without a progress callback, cancellation, finish
+// sets, clean-up, the single-instance lock and the installed-version check.
 // test-prefixes: win64 win32
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/known_contents.h"
 #include "setup/setup_action.h"
+#include "setup/package_reader.h"
 #include "setup/setup_controller.h"
 
 namespace {
@@ -358,4 +360,57 @@ TEST_F(Controller, PackageFilesAreKnownUntilAnActionOtherThanAFileCopyRuns)
     c->RunActions(nullptr, nullptr);
     EXPECT_FALSE(FindFileContents(file.c_str(), info.nFileSizeLow, info.ftLastWriteTime, &known));
     delete c;
+}
+
+namespace {
+BOOL WINAPI DiskFull(HANDLE, const void*, DWORD, DWORD* written, OVERLAPPED*)
+{
+    *written = 0;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+}
+
+// On demand the package's files wait in the payload; before an action
+// other than a file copy they are all written, and one that cannot be
+// written is that action's failure: it does not run.
+TEST_F(Controller, OnDemandTheFilesAreWrittenBeforeAnActionOtherThanAFileCopy)
+{
+    for (bool fails : {false, true}) {
+        SetUp();
+        CSetupController* c = Make({}, 0);
+        c->SetExtractOnDemand(1);
+        ASSERT_TRUE(c->PreparePackage(170, kScript, 0));
+        EXPECT_STREQ(c->Context()->m_productName.GetWide(), L"Controller Test & Co");
+        MultiCodeString d;
+        c->GetPackageDir(d);
+        std::wstring payload = std::wstring(d.GetWide()) + L"PackageFiles\\payload.txt";
+        EXPECT_EQ(GetFileAttributesW(payload.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(IsDeferredFile(payload.c_str()));
+        g_results["b"] = {0};
+        if (fails)
+            SetPackageWriteFunction(DiskFull);
+        BOOL ran = c->RunActions(nullptr, nullptr);
+        SetPackageWriteFunction(nullptr);
+        if (fails) {
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(c->LastRunResult(), static_cast<ClErrorCode>(ERROR_DISK_FULL));
+            EXPECT_TRUE(g_executed.empty());
+            EXPECT_EQ(GetFileAttributesW(payload.c_str()), INVALID_FILE_ATTRIBUTES) << "no short file";
+            // Asked for alone, as the dialog asks for its picture.
+            EXPECT_TRUE(c->ExtractPackageFile(L"\\PackageFiles\\payload.txt"));
+            EXPECT_FALSE(c->ExtractPackageFile(L"\\PackageFiles\\none.txt"));
+        } else {
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(g_executed, (std::vector<std::string>{"a", "b", "c"}));
+            EXPECT_FALSE(IsDeferredFile(payload.c_str()));
+        }
+        WIN32_FILE_ATTRIBUTE_DATA info = {};
+        if (!fails || GetFileAttributesExW(payload.c_str(), GetFileExInfoStandard, &info)) {
+            ASSERT_TRUE(GetFileAttributesExW(payload.c_str(), GetFileExInfoStandard, &info));
+            EXPECT_GT(info.nFileSizeLow, 0u);
+        }
+        delete c;
+        EXPECT_EQ(DeferredFileCount(), 0u);
+    }
 }
