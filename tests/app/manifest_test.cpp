@@ -135,13 +135,16 @@ TEST(Manifest, SampleInstallerUsesControls6AndShowsItsLogo)
     EXPECT_NE(controls.find(L"\\winsxs\\"), std::wstring::npos) << controls;
     EXPECT_NE(controls.find(L"common-controls_6595b64144ccf1df_6."), std::wstring::npos) << controls;
 
-    // The picture is fitted into the area, its border on the face colour.
-    LogoShot blue = ShootLogoWhole(dialog, 15000, IsLogoBlue, 8);
-    EXPECT_GT(blue.redInside, blue.areaPixels / 8);
-    EXPECT_EQ(blue.redBelow, 0);
-    LogoShot yellow = ShootLogo(dialog, IsLogoYellow);
-    EXPECT_GT(yellow.redInside, 0);
-    EXPECT_LT(yellow.redInside, blue.redInside);
+    // The picture is fitted into the area, its border on the face colour:
+    // the blue field and the yellow key counted in the same shot.
+    auto whole = [](const LogoShot& s) {
+        return s.redInside > s.areaPixels / 8 && s.redBelow == 0 && s.alsoInside > 0 && s.alsoInside < s.redInside;
+    };
+    LogoShot shot = ShootLogoUntil(dialog, 15000, whole, IsLogoBlue, IsLogoYellow);
+    EXPECT_GT(shot.redInside, shot.areaPixels / 8);
+    EXPECT_EQ(shot.redBelow, 0);
+    EXPECT_GT(shot.alsoInside, 0);
+    EXPECT_LT(shot.alsoInside, shot.redInside);
 
     PostMessageW(GetDlgItem(dialog, 1003), BM_CLICK, 0, 0);
     EXPECT_TRUE(setup.Ended());
