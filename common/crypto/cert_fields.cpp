@@ -10,35 +10,14 @@
 #include "common/crypto/der_node.h"
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/der_value.h"
+#include "common/crypto/der_whole.h"
 #include "common/crypto/dist_name.h"
 #include "common/crypto/public_key_der.h"
-
-namespace {
-
-/* The tree of one TLV that fills exactly size bytes. */
-ClErrorCode ParseWhole(const uint8_t* der, uint32_t size, DerNode** tree)
-{
-    if (DerGetTlvSize(der, size, nullptr) != size)
-        return CL_ERR_BAD_DATA;
-    return DerParse(der, size, tree);
-}
-
-uint32_t TlvSize(const DerNode* node)
-{
-    return DerHeaderSize(node) + node->length;
-}
-
-bool Is(const DerNode* node, uint16_t tag)
-{
-    return node && node->tag == tag;
-}
-
-}  // namespace
 
 ClErrorCode CertReadTbs(const uint8_t* der, const DerNode* root, int withExtensions, CertInfo* info)
 {
     const DerNode* tbs = DerChildAt(root, 0);
-    if (!Is(tbs, 0x30))
+    if (!DerNodeIs(tbs, 0x30))
         return CL_ERR_BAD_DATA;
     /* [0] version, serial, signature, issuer, validity, subject,
      * subjectPublicKeyInfo, then optional parts. */
@@ -46,35 +25,35 @@ ClErrorCode CertReadTbs(const uint8_t* der, const DerNode* root, int withExtensi
     const DerNode* field[7];
     for (uint32_t i = 0; i < 7; ++i) {
         field[i] = DerChildAt(tbs, i);
-        if (!Is(field[i], kOrder[i]))
+        if (!DerNodeIs(field[i], kOrder[i]))
             return CL_ERR_BAD_DATA;
     }
     /* Positions from the header sizes: a strictly parsed tree's headers are
      * those of the input. */
-    const uint8_t* p = der + DerHeaderSize(root) + DerHeaderSize(tbs) + TlvSize(field[0]);
+    const uint8_t* p = der + DerHeaderSize(root) + DerHeaderSize(tbs) + DerNodeTlvSize(field[0]);
     info->serial = p;
-    info->serialSize = TlvSize(field[1]);
-    p += info->serialSize + TlvSize(field[2]);
+    info->serialSize = DerNodeTlvSize(field[1]);
+    p += info->serialSize + DerNodeTlvSize(field[2]);
     info->issuer = p;
-    info->issuerSize = TlvSize(field[3]);
+    info->issuerSize = DerNodeTlvSize(field[3]);
     p += info->issuerSize;
     info->validity = p;
-    info->validitySize = TlvSize(field[4]);
+    info->validitySize = DerNodeTlvSize(field[4]);
     p += info->validitySize;
     info->subject = p;
-    info->subjectSize = TlvSize(field[5]);
+    info->subjectSize = DerNodeTlvSize(field[5]);
     p += info->subjectSize;
 
     ClErrorCode r = SpkiToKeyBlob(field[6], &info->publicKey);
     if (r != CL_OK)
         return r;
-    p += TlvSize(field[6]);
+    p += DerNodeTlvSize(field[6]);
 
     if (withExtensions) {
         const DerNode* next = DerChildAt(tbs, 7);
-        if (Is(next, 0xA3)) {
+        if (DerNodeIs(next, 0xA3)) {
             info->extensions = p;
-            info->extensionsSize = TlvSize(next);
+            info->extensionsSize = DerNodeTlvSize(next);
         } else {
             info->extensions = nullptr;
             info->extensionsSize = 0;
@@ -88,7 +67,7 @@ ClErrorCode CertNameToString(const uint8_t* nameDer, uint32_t nameSize, char* ou
     if (!nameDer || !nameSize || !outSize)
         return CL_ERR_INVALID_PARAM;
     DerNode* name = nullptr;
-    ClErrorCode r = ParseWhole(nameDer, nameSize, &name);
+    ClErrorCode r = DerParseWhole(nameDer, nameSize, &name);
     if (r == CL_OK)
         r = DnToString(name, out, outSize);
     DerFree(&name);
@@ -123,7 +102,7 @@ ClErrorCode CertGetKeyUsage(const uint8_t* extensionsDer, uint32_t extensionsSiz
     if (!extensionsDer || !extensionsSize || !usage)
         return CL_ERR_INVALID_PARAM;
     DerNode* extensions = nullptr;
-    ClErrorCode r = ParseWhole(extensionsDer, extensionsSize, &extensions);
+    ClErrorCode r = DerParseWhole(extensionsDer, extensionsSize, &extensions);
     if (r == CL_OK)
         r = DerGetKeyUsage(extensions, usage);
     DerFree(&extensions);

@@ -11,6 +11,7 @@
 #include "common/crypto/der_node.h"
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/der_value.h"
+#include "common/crypto/der_whole.h"
 #include "common/crypto/dist_name.h"
 #include "common/crypto/public_key_der.h"
 #include "common/crypto/sig_encoding.h"
@@ -20,33 +21,15 @@ namespace {
 ClErrorCode VerifyTbs(const KeyBlob* issuerKey, int sm2UseZ, HashId hashId, const uint8_t* tbs, uint32_t tbsSize,
                       const uint8_t* signature, uint32_t signatureSize);
 
-uint32_t TlvSize(const DerNode* node)
-{
-    return DerHeaderSize(node) + node->length;
-}
-
-bool Is(const DerNode* node, uint16_t tag)
-{
-    return node && node->tag == tag;
-}
-
-/* The tree of one TLV that fills exactly size bytes. */
-ClErrorCode ParseWhole(const uint8_t* der, uint32_t size, DerNode** tree)
-{
-    if (DerGetTlvSize(der, size, nullptr) != size)
-        return CL_ERR_BAD_DATA;
-    return DerParse(der, size, tree);
-}
-
 ClErrorCode ParseTree(const uint8_t* der, uint32_t derSize, const KeyBlob* issuerKey, int sm2UseZ, CertInfo* info,
                       const DerNode* root)
 {
-    if (!Is(root, 0x30))
+    if (!DerNodeIs(root, 0x30))
         return CL_ERR_BAD_DATA;
     const DerNode* tbs = DerChildAt(root, 0);
     const DerNode* sigAlg = DerChildAt(root, 1);
     const DerNode* sigValue = DerChildAt(root, 2);
-    if (!Is(tbs, 0x30) || !Is(sigAlg, 0x30) || !sigValue)
+    if (!DerNodeIs(tbs, 0x30) || !DerNodeIs(sigAlg, 0x30) || !sigValue)
         return CL_ERR_BAD_DATA;
 
     KeyType sigKeyType = KEY_TYPE_NONE;
@@ -69,7 +52,7 @@ ClErrorCode ParseTree(const uint8_t* der, uint32_t derSize, const KeyBlob* issue
             r = CL_ERR_BAD_DATA;
         if (r != CL_OK)
             return r;
-    } else if (!Is(sigValue, 0x03)) {
+    } else if (!DerNodeIs(sigValue, 0x03)) {
         return CL_ERR_BAD_DATA;
     }
     if (info->level >= CERT_PARSE_SIGNATURE) {
@@ -85,7 +68,7 @@ ClErrorCode ParseTree(const uint8_t* der, uint32_t derSize, const KeyBlob* issue
 
     if (issuerKey) {
         const uint8_t* tbsDer = der + DerHeaderSize(root);
-        r = VerifyTbs(issuerKey, sm2UseZ, sigHash, tbsDer, TlvSize(tbs), signature, signatureSize);
+        r = VerifyTbs(issuerKey, sm2UseZ, sigHash, tbsDer, DerNodeTlvSize(tbs), signature, signatureSize);
     }
     (void)derSize;
     return r;
@@ -124,7 +107,7 @@ ClErrorCode CertParse(const uint8_t* der, uint32_t derSize, const KeyBlob* issue
     if (!der || !derSize || !info)
         return CL_ERR_INVALID_PARAM;
     DerNode* root = nullptr;
-    ClErrorCode r = ParseWhole(der, derSize, &root);
+    ClErrorCode r = DerParseWhole(der, derSize, &root);
     if (r == CL_OK)
         r = ParseTree(der, derSize, issuerKey, sm2UseZ, info, root);
     DerFree(&root);
@@ -177,8 +160,8 @@ ClErrorCode CertValidityToString(const uint8_t* validityDer, uint32_t validitySi
     if (!validityDer || !validitySize)
         return CL_ERR_INVALID_PARAM;
     DerNode* validity = nullptr;
-    ClErrorCode r = ParseWhole(validityDer, validitySize, &validity);
-    if (r == CL_OK && (!Is(validity, 0x30) || DerChildCount(validity) == 0))
+    ClErrorCode r = DerParseWhole(validityDer, validitySize, &validity);
+    if (r == CL_OK && (!DerNodeIs(validity, 0x30) || DerChildCount(validity) == 0))
         r = CL_ERR_BAD_DATA;
     if (r == CL_OK && notBeforeSize)
         r = CertTimeToString(DerChildAt(validity, 0), 1, notBefore, notBeforeSize);

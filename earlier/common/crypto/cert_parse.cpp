@@ -8,6 +8,7 @@
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/der_node.h"
 #include "common/crypto/der_tlv.h"
+#include "common/crypto/der_whole.h"
 #include "common/crypto/sig_encoding.h"
 
 namespace {
@@ -17,24 +18,6 @@ const uint16_t kTagUtcTime = 0x17;
 const uint16_t kTagGeneralizedTime = 0x18;
 const uint16_t kTagSequence = 0x30;
 const uint16_t kTagContext0 = 0xA0;
-
-uint32_t TlvSize(const DerNode* node)
-{
-    return DerHeaderSize(node) + node->length;
-}
-
-bool Is(const DerNode* node, uint16_t tag)
-{
-    return node && node->tag == tag;
-}
-
-/* The tree of one TLV that fills exactly size bytes. */
-ClErrorCode ParseWhole(const uint8_t* der, uint32_t size, DerNode** tree)
-{
-    if (DerGetTlvSize(der, size, nullptr) != size)
-        return CL_ERR_BAD_DATA;
-    return DerParse(der, size, tree);
-}
 
 /* The issuer's signature over tbsCertificate. A signature the key's public
  * operation cannot even read (an RSA value not below n, an SM2 point off
@@ -55,12 +38,12 @@ ClErrorCode VerifyTbs(const KeyBlob* issuerKey, int sm2UseZ, HashId hashId, cons
 ClErrorCode ParseTree(const uint8_t* der, const KeyBlob* issuerKey, int sm2UseZ, bool withExtensions,
                       CertInfo* info, const DerNode* root)
 {
-    if (!Is(root, kTagSequence))
+    if (!DerNodeIs(root, kTagSequence))
         return CL_ERR_BAD_DATA;
     const DerNode* tbs = DerChildAt(root, 0);
     const DerNode* sigAlg = DerChildAt(root, 1);
     const DerNode* sigValue = DerChildAt(root, 2);
-    if (!Is(tbs, kTagSequence) || !Is(sigAlg, kTagSequence) || !sigValue)
+    if (!DerNodeIs(tbs, kTagSequence) || !DerNodeIs(sigAlg, kTagSequence) || !sigValue)
         return CL_ERR_BAD_DATA;
 
     /* A key type of none (a bare digest OID) stays: the value is then read
@@ -83,7 +66,7 @@ ClErrorCode ParseTree(const uint8_t* der, const KeyBlob* issuerKey, int sm2UseZ,
         return r;
 
     if (issuerKey)
-        r = VerifyTbs(issuerKey, sm2UseZ, sigHash, der + DerHeaderSize(root), TlvSize(tbs), signature,
+        r = VerifyTbs(issuerKey, sm2UseZ, sigHash, der + DerHeaderSize(root), DerNodeTlvSize(tbs), signature,
                       signatureSize);
     MemWipe(signature, sizeof signature);
     return r;
@@ -95,7 +78,7 @@ ClErrorCode Parse(const uint8_t* der, uint32_t derSize, const KeyBlob* issuerKey
     if (!der || !derSize || !info)
         return CL_ERR_INVALID_PARAM;
     DerNode* root = nullptr;
-    ClErrorCode r = ParseWhole(der, derSize, &root);
+    ClErrorCode r = DerParseWhole(der, derSize, &root);
     if (r == CL_OK)
         r = ParseTree(der, issuerKey, sm2UseZ, withExtensions, info, root);
     DerFree(&root);
@@ -224,8 +207,8 @@ ClErrorCode CertValidityToString(const uint8_t* validityDer, uint32_t validitySi
     if (!validityDer || !validitySize)
         return CL_ERR_INVALID_PARAM;
     DerNode* validity = nullptr;
-    ClErrorCode r = ParseWhole(validityDer, validitySize, &validity);
-    if (r == CL_OK && (!Is(validity, kTagSequence) || DerChildCount(validity) < 2))
+    ClErrorCode r = DerParseWhole(validityDer, validitySize, &validity);
+    if (r == CL_OK && (!DerNodeIs(validity, kTagSequence) || DerChildCount(validity) < 2))
         r = CL_ERR_BAD_DATA;
     if (r == CL_OK && notBeforeSize)
         r = CertTimeToString(DerChildAt(validity, 0), notBefore, notBeforeSize);

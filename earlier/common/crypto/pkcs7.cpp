@@ -6,6 +6,7 @@
 #include "common/base/memory.h"
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/cert_parse.h"
+#include "common/crypto/der_whole.h"
 #include "common/crypto/oid.h"
 #include "common/crypto/pkcs7_key_record.h"
 #include "common/crypto/sig_encoding.h"
@@ -29,15 +30,10 @@ const uint16_t kTagSequence = 0x30;
 const uint16_t kTagSet = 0x31;
 const uint16_t kTagContext0 = 0xA0;
 
-bool Is(const DerNode* node, uint16_t tag)
-{
-    return node && node->tag == tag;
-}
-
 bool OidIs(const DerNode* node, const char* text)
 {
     char found[kOidTextSize];
-    return Is(node, kTagOid) && OidFromNode(node, found, sizeof found) == CL_OK && strcmp(found, text) == 0;
+    return DerNodeIs(node, kTagOid) && OidFromNode(node, found, sizeof found) == CL_OK && strcmp(found, text) == 0;
 }
 
 void WipeFree(uint8_t** block, uint32_t size)
@@ -133,14 +129,14 @@ ClErrorCode Pkcs7ParseData(const uint8_t* der, uint32_t derSize, uint8_t** out, 
     const DerNode* oid = DerChildAt(root, 0);
     const DerNode* inner = DerChildAt(root, 1);
     Pkcs7ContentType type = 0;
-    if (!Is(root, kTagSequence) || !Is(oid, kTagOid) || !Is(inner, kTagContext0))
+    if (!DerNodeIs(root, kTagSequence) || !DerNodeIs(oid, kTagOid) || !DerNodeIs(inner, kTagContext0))
         r = CL_ERR_INVALID_PARAM;
     else if (oid->length != 9)
         r = CL_ERR_BAD_DATA;
     else if ((r = Pkcs7ContentTypeFromOid(oid, &type)) == CL_OK && type != PKCS7_DATA)
         r = CL_ERR_FAILED;
     const DerNode* octets = DerChildAt(inner, 0);
-    if (r == CL_OK && !Is(octets, kTagOctetString))
+    if (r == CL_OK && !DerNodeIs(octets, kTagOctetString))
         r = CL_ERR_INVALID_PARAM;
     uint8_t* block = nullptr;
     if (r == CL_OK)
@@ -287,11 +283,11 @@ ClErrorCode Pkcs7ParseSignedData(const uint8_t* der, uint32_t derSize, uint8_t* 
     const DerNode* certNodes = DerChildAt(sd, 3);
     const DerNode* signers = DerChildAt(sd, 4);
     if (r == CL_OK &&
-        (!Is(root, kTagSequence) ||
+        (!DerNodeIs(root, kTagSequence) ||
          !(OidIs(DerChildAt(root, 0), kOidSignedData) || OidIs(DerChildAt(root, 0), kOidSm2SignedData)) ||
-         !Is(wrapper, kTagContext0) || !Is(sd, kTagSequence) || !Is(DerChildAt(sd, 0), kTagInteger) ||
-         !Is(digests, kTagSet) || !digests->firstChild || !Is(digests->firstChild, kTagSequence) ||
-         !Is(inner, kTagSequence)))
+         !DerNodeIs(wrapper, kTagContext0) || !DerNodeIs(sd, kTagSequence) ||
+         !DerNodeIs(DerChildAt(sd, 0), kTagInteger) || !DerNodeIs(digests, kTagSet) || !digests->firstChild ||
+         !DerNodeIs(digests->firstChild, kTagSequence) || !DerNodeIs(inner, kTagSequence)))
         r = CL_ERR_INVALID_PARAM;
     if (r == CL_OK) {
         KeyType ignored = 0;
@@ -303,13 +299,13 @@ ClErrorCode Pkcs7ParseSignedData(const uint8_t* der, uint32_t derSize, uint8_t* 
             r = CL_ERR_INVALID_PARAM;
         else if (wrapped) {
             contentNode = DerChildAt(wrapped, 0);
-            if (!Is(wrapped, kTagContext0) || !Is(contentNode, kTagOctetString))
+            if (!DerNodeIs(wrapped, kTagContext0) || !DerNodeIs(contentNode, kTagOctetString))
                 r = CL_ERR_INVALID_PARAM;
         }
     }
     /* The certificates are required, and the signerInfos follow them
      * directly: this reader takes no CRLs. */
-    if (r == CL_OK && (!Is(certNodes, kTagContext0) || !Is(signers, kTagSet)))
+    if (r == CL_OK && (!DerNodeIs(certNodes, kTagContext0) || !DerNodeIs(signers, kTagSet)))
         r = CL_ERR_INVALID_PARAM;
     for (const DerNode* c = r == CL_OK ? certNodes->firstChild : nullptr; r == CL_OK && c; c = c->next) {
         const uint32_t size = DerHeaderSize(c) + c->length;
@@ -323,13 +319,14 @@ ClErrorCode Pkcs7ParseSignedData(const uint8_t* der, uint32_t derSize, uint8_t* 
         }
     }
     bool hasSigner = false;
-    if (r == CL_OK && Is(signers->firstChild, kTagSequence)) {
+    if (r == CL_OK && DerNodeIs(signers->firstChild, kTagSequence)) {
         const DerNode* si = signers->firstChild;
         const DerNode* digestAlg = DerChildAt(si, 2);
         const DerNode* encAlg = DerChildAt(si, 3);
         const DerNode* encDigest = DerChildAt(si, 4);
-        if (!Is(DerChildAt(si, 0), kTagInteger) || !Is(DerChildAt(si, 1), kTagSequence) ||
-            !Is(digestAlg, kTagSequence) || !Is(encAlg, kTagSequence) || !Is(encDigest, kTagOctetString))
+        if (!DerNodeIs(DerChildAt(si, 0), kTagInteger) || !DerNodeIs(DerChildAt(si, 1), kTagSequence) ||
+            !DerNodeIs(digestAlg, kTagSequence) || !DerNodeIs(encAlg, kTagSequence) ||
+            !DerNodeIs(encDigest, kTagOctetString))
             r = CL_ERR_INVALID_PARAM;
         KeyType ignored = 0;
         HashId encHash = 0;
