@@ -1,47 +1,27 @@
 #include "common/crypto/der_tlv.h"
+#include "common/crypto/der_header.h"
 
-#include <string.h>
-
-ClErrorCode DerReadHeader(const uint8_t* bytes, uint32_t available, DerHeader* header, int mode)
+uint32_t DerReadLengthField(const uint8_t* field, uint32_t available, int mode, uint32_t* length)
 {
-    DerHeader h;
-    uint32_t pos;
-
-    if (!bytes || !header)
-        return CL_ERR_INVALID_PARAM;
-    if (available < 2)
-        return CL_ERR_BAD_DATA;
-    memset(&h, 0, sizeof h);
-    pos = DerReadTag(bytes, available, &h.tag);
-    if (pos == 0 || pos >= available)
-        return CL_ERR_BAD_DATA;
-    h.constructed = DerTagIsConstructed(h.tag);
-
-    uint8_t l = bytes[pos++];
+    uint8_t l = field[0];
     if (l < 0x80) {
-        h.length = l;
-    } else {
-        uint32_t n = l & 0x7F;
-        if (mode == DER_READ_STRICT ? (n == 0 || n > 3) : n > 4)
-            return CL_ERR_BAD_DATA;
-        if (n > available - pos)
-            return CL_ERR_BAD_DATA;
-        if (mode == DER_READ_STRICT && bytes[pos] == 0)
-            return CL_ERR_BAD_DATA; /* padded length field */
-        uint32_t value = 0;
-        for (uint32_t i = 0; i < n; i++)
-            value = value << 8 | bytes[pos + i];
-        if (mode == DER_READ_STRICT && value < 0x80)
-            return CL_ERR_BAD_DATA; /* long form where the short one fits */
-        pos += n;
-        h.length = value;
+        *length = l;
+        return 1;
     }
-    if (h.length > available - pos)
-        return CL_ERR_BAD_DATA;
-    h.headerSize = (uint8_t)pos;
-    h.data = bytes + pos;
-    *header = h;
-    return CL_OK;
+    uint32_t n = l & 0x7F;
+    if (mode == DER_READ_STRICT ? (n == 0 || n > 3) : n > 4)
+        return 0;
+    if (n > available - 1)
+        return 0;
+    if (mode == DER_READ_STRICT && field[1] == 0)
+        return 0; /* padded length field */
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < n; i++)
+        value = value << 8 | field[1 + i];
+    if (mode == DER_READ_STRICT && value < 0x80)
+        return 0; /* long form where the short one fits */
+    *length = value;
+    return 1 + n;
 }
 
 ClErrorCode DerPeekHeader(const uint8_t* bytes, uint32_t size, uint16_t* tag, uint32_t* length,
@@ -64,16 +44,6 @@ ClErrorCode DerPeekHeader(const uint8_t* bytes, uint32_t size, uint16_t* tag, ui
     if (headerSize)
         *headerSize = h.headerSize;
     return CL_OK;
-}
-
-uint32_t DerGetTlvSize(const uint8_t* bytes, uint32_t size, uint32_t* lengthFieldSize)
-{
-    DerHeader h;
-    if (!bytes || size == 0 || DerReadHeader(bytes, size, &h, DER_READ_LENIENT) != CL_OK)
-        return 0;
-    if (lengthFieldSize)
-        *lengthFieldSize = h.headerSize - (h.tag < 0x100 ? 1u : 2u);
-    return h.headerSize + h.length; /* within size: DerReadHeader checked */
 }
 
 uint32_t DerWriteTlv(uint16_t tag, const uint8_t* src, uint32_t size, uint8_t* out, uint32_t outSize)
