@@ -6,6 +6,7 @@
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
 #include "common/crypto/der_value.h"
+#include "common/crypto/dist_name_text.h"
 #include "common/crypto/oid.h"
 
 const DnAttribute DnAttributeTable[DN_ATTRIBUTE_COUNT] = {
@@ -203,21 +204,7 @@ ClErrorCode DnToString(const DerNode* name, char* out, uint32_t* outSize)
                 rc = CL_ERR_BUFFER_TOO_SMALL;
                 break;
             }
-            uint32_t size = 0;
-            rc = DnAttributeToString(attr->firstChild, attr->firstChild->next, NULL, &size);
-            char* one = NULL;
-            if (rc == CL_OK && MemAlloc(&one, NULL, size) != CL_OK)
-                rc = CL_ERR_NO_MEMORY;
-            if (rc == CL_OK)
-                rc = DnAttributeToString(attr->firstChild, attr->firstChild->next, one, &size);
-            if (rc == CL_OK && BufGetLength(text) > 0)
-                rc = BufAppend(text, ",", 1);
-            if (rc == CL_OK)
-                rc = BufAppend(text, one, size - 1);
-            if (one) {
-                MemWipe(one, size);
-                MemFree(&one);
-            }
+            rc = DnAppendAttribute(text, attr);
         }
     }
     if (rc == CL_OK)

@@ -4,6 +4,7 @@
 #include "common/base/byte_buffer.h"
 #include "common/base/bytes.h"
 #include "common/base/memory.h"
+#include "common/crypto/dist_name_text.h"
 #include "common/crypto/oid.h"
 
 const DnAttribute DnAttributeTable[DN_ATTRIBUTE_COUNT] = {
@@ -124,18 +125,7 @@ ClErrorCode DnToString(const DerNode* name, char* out, uint32_t* outSize)
             rc = CL_ERR_BUFFER_TOO_SMALL;
             break;
         }
-        uint32_t size = 0;
-        char* one = NULL;
-        rc = DnAttributeToString(attr->firstChild, attr->firstChild->next, NULL, &size);
-        if (rc == CL_OK && MemAlloc(&one, NULL, size) != CL_OK)
-            rc = CL_ERR_NO_MEMORY;
-        if (rc == CL_OK)
-            rc = DnAttributeToString(attr->firstChild, attr->firstChild->next, one, &size);
-        if (rc == CL_OK && BufGetLength(text) > 0)
-            rc = BufAppend(text, ",", 1);
-        if (rc == CL_OK)
-            rc = BufAppend(text, one, size - 1);
-        MemFree(&one);
+        rc = DnAppendAttribute(text, attr);
     }
     if (rc == CL_OK)
         rc = BufAppend(text, "", 1);
