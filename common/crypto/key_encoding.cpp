@@ -9,6 +9,7 @@
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/der_value.h"
 #include "common/crypto/public_key_der.h"
+#include "common/crypto/rsa_key_der.h"
 
 ClErrorCode KeyCurveLengths(KeyType keyType, uint32_t* keyBytes, uint32_t* fieldBytes)
 {
@@ -243,7 +244,6 @@ ClErrorCode KeyBlobToPrivateDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* 
 {
     if (!keyBlob || !outLength)
         return CL_ERR_INVALID_PARAM;
-    const KeyBlobRsa* r = &keyBlob->rsa;
     const uint32_t kl = keyBlob->keyLength;
     if (keyBlob->keyType == KEY_TYPE_SM2) {
         if (kl != KEY_BLOB_SM2_BYTES)
@@ -256,31 +256,7 @@ ClErrorCode KeyBlobToPrivateDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* 
     }
     if (keyBlob->keyType != KEY_TYPE_RSA)
         return CL_ERR_NOT_SUPPORTED;
-    if (kl < 2 || kl > KEY_BLOB_RSA_MAX || r->exponentLength == 0 || r->exponentLength > KEY_BLOB_RSA_MAX)
-        return CL_ERR_INVALID_PARAM;
-    const uint32_t half = kl / 2;
-    struct {
-        const uint8_t* v;
-        uint32_t n;
-    } parts[] = { { r->n, kl }, { r->e, r->exponentLength }, { r->d, kl }, { r->p, half }, { r->q, half },
-                  { r->dP, half }, { r->dQ, half }, { r->qInv, half } };
-    static const uint8_t kVersion[] = { 0x02, 0x01, 0x00 };
-    uint8_t content[4096], work[4096];
-    uint32_t at = sizeof kVersion;
-    ClErrorCode rc = CL_OK;
-    memcpy(content, kVersion, sizeof kVersion);
-    for (size_t i = 0; i < sizeof parts / sizeof parts[0] && rc == CL_OK; i++) {
-        uint32_t n = DerWriteTlv(0x02, parts[i].v, parts[i].n, content + at, sizeof content - at);
-        if (n == 0)
-            rc = CL_ERR_BAD_DATA;
-        at += n;
-    }
-    uint32_t size = rc == CL_OK ? DerWriteTlv(0x30, content, at, work, sizeof work) : 0;
-    if (rc == CL_OK)
-        rc = size ? MemCopyOut(work, size, out, outLength) : CL_ERR_BAD_DATA;
-    MemWipe(content, sizeof content);
-    MemWipe(work, sizeof work);
-    return rc;
+    return RsaKeyToPrivateDer(keyBlob, out, outLength);
 }
 
 /* The next INTEGER right-aligned into a zero-filled field of width bytes. */

@@ -5,6 +5,7 @@
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/der_value.h"
 #include "common/crypto/key_encoding.h"
+#include "common/crypto/rsa_key_der.h"
 
 static const char kEcPublicKey[] = "1.2.840.10045.2.1";
 static const char kSm2Curve[] = "1.2.156.10197.1.301";
@@ -64,25 +65,6 @@ ClErrorCode DerNewKeyAlgorithmId(KeyType keyType, HashId hashId, DerNode** out)
     return rc;
 }
 
-static ClErrorCode NewRsaKey(const KeyBlob* kb, DerNode** out)
-{
-    DerNode *n = NULL, *e = NULL;
-    ClErrorCode rc;
-    if (kb->keyLength == 0 || kb->keyLength > KEY_BLOB_RSA_MAX || kb->rsa.exponentLength == 0
-        || kb->rsa.exponentLength > KEY_BLOB_RSA_MAX)
-        return CL_ERR_INVALID_PARAM;
-    rc = DerNewInteger(kb->rsa.n, kb->keyLength, &n);
-    if (rc == CL_OK)
-        rc = DerNewInteger(kb->rsa.e, kb->rsa.exponentLength, &e);
-    if (rc == CL_OK)
-        rc = DerNewNodeOfTwo(0x30, n, e, out);
-    if (rc != CL_OK) {
-        DerFree(&n);
-        DerFree(&e);
-    }
-    return rc;
-}
-
 static ClErrorCode NewPoint(const KeyBlob* kb, DerNode** out)
 {
     uint8_t point[1 + 2 * KEY_BLOB_ECC_MAX];
@@ -106,7 +88,7 @@ ClErrorCode DerNewPublicKey(const KeyBlob* keyBlob, DerNode** out)
     if (!keyBlob || !out)
         return CL_ERR_INVALID_PARAM;
     if (keyBlob->keyType == KEY_TYPE_RSA)
-        return NewRsaKey(keyBlob, out);
+        return DerNewRsaPublicKey(keyBlob, out);
     if (keyBlob->keyType == KEY_TYPE_SM2 || (keyBlob->keyType & KEY_TYPE_ECC_FLAG))
         return NewPoint(keyBlob, out);
     return CL_ERR_INVALID_PARAM;

@@ -5,6 +5,7 @@
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/oid.h"
 #include "common/crypto/public_key_der.h"
+#include "common/crypto/rsa_key_der.h"
 
 namespace {
 
@@ -167,35 +168,7 @@ ClErrorCode KeyBlobToPrivateDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* 
         return CL_ERR_INVALID_PARAM;
     if (keyBlob->keyType != KEY_TYPE_RSA)
         return CL_ERR_NOT_SUPPORTED;
-    const KeyBlobRsa* r = &keyBlob->rsa;
-    const uint32_t kl = keyBlob->keyLength;
-    if (kl < 2 || kl > KEY_BLOB_RSA_MAX || r->exponentLength == 0 || r->exponentLength > KEY_BLOB_RSA_MAX)
-        return CL_ERR_INVALID_PARAM;
-    const uint32_t half = kl / 2;
-    const struct {
-        const uint8_t* v;
-        uint32_t n;
-    } parts[] = { { r->n, kl }, { r->e, r->exponentLength }, { r->d, kl }, { r->p, half }, { r->q, half },
-                  { r->dP, half }, { r->dQ, half }, { r->qInv, half } };
-    static const uint8_t kVersion[] = { 0x02, 0x01, 0x00 };
-    uint8_t content[2048], work[2048];
-    uint32_t at = sizeof kVersion;
-    ClErrorCode rc = CL_OK;
-    memcpy(content, kVersion, sizeof kVersion);
-    for (const auto& part : parts) {
-        uint32_t n = DerWriteTlv(0x02, part.v, part.n, content + at, sizeof content - at);
-        if (n == 0) {
-            rc = CL_ERR_BAD_DATA;
-            break;
-        }
-        at += n;
-    }
-    uint32_t size = rc == CL_OK ? DerWriteTlv(0x30, content, at, work, sizeof work) : 0;
-    if (rc == CL_OK)
-        rc = size ? MemCopyOut(work, size, out, outLength) : CL_ERR_BAD_DATA;
-    MemWipe(content, sizeof content);
-    MemWipe(work, sizeof work);
-    return rc;
+    return RsaKeyToPrivateDer(keyBlob, out, outLength);
 }
 
 namespace {

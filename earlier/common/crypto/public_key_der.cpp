@@ -4,6 +4,7 @@
 #include "common/crypto/algorithm_map.h"
 #include "common/crypto/key_encoding.h"
 #include "common/crypto/oid.h"
+#include "common/crypto/rsa_key_der.h"
 
 static const char kEcPublicKey[] = "1.2.840.10045.2.1";
 static const char kSm2Curve[] = "1.2.156.10197.1.301";
@@ -41,23 +42,8 @@ ClErrorCode DerNewPublicKey(const KeyBlob* keyBlob, DerNode** out)
 {
     if (!keyBlob || !out)
         return CL_ERR_INVALID_PARAM;
-    if (keyBlob->keyType == KEY_TYPE_RSA) {
-        DerNode *n = NULL, *e = NULL;
-        const KeyBlobRsa* r = &keyBlob->rsa;
-        if (keyBlob->keyLength == 0 || keyBlob->keyLength > KEY_BLOB_RSA_MAX || r->exponentLength == 0
-            || r->exponentLength > KEY_BLOB_RSA_MAX)
-            return CL_ERR_INVALID_PARAM;
-        ClErrorCode rc = DerNewInteger(r->n, keyBlob->keyLength, &n);
-        if (rc == CL_OK)
-            rc = DerNewInteger(r->e, r->exponentLength, &e);
-        if (rc == CL_OK)
-            rc = DerNewNodeOfTwo(0x30, n, e, out);
-        if (rc != CL_OK) {
-            DerFree(&n);
-            DerFree(&e);
-        }
-        return rc;
-    }
+    if (keyBlob->keyType == KEY_TYPE_RSA)
+        return DerNewRsaPublicKey(keyBlob, out);
     uint8_t point[1 + 2 * KEY_BLOB_SM2_BYTES];
     point[0] = 0x04;
     memcpy(point + 1, keyBlob->sm2.x, KEY_BLOB_SM2_BYTES);
