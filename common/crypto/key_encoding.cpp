@@ -3,6 +3,7 @@
 #include <string.h>
 #include "common/base/bytes.h"
 #include "common/crypto/der_node.h"
+#include "common/crypto/der_magnitude.h"
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/ecc_curve_table.h"
 #include "common/crypto/ecc_key.h"
@@ -33,19 +34,9 @@ ClErrorCode KeyCurveLengths(KeyType keyType, uint32_t* keyBytes, uint32_t* field
  * (capacity bytes); refuses negative and empty values. */
 static ClErrorCode TakeUnsigned(const DerNode* n, uint8_t* field, uint32_t capacity, uint32_t* length)
 {
-    if (!n || n->tag != 0x02 || n->constructed || n->length == 0 || !n->data || (n->data[0] & 0x80))
+    if (!n || n->tag != 0x02 || n->constructed || n->length == 0 || !n->data)
         return CL_ERR_BAD_DATA;
-    const uint8_t* p = n->data;
-    uint32_t size = n->length;
-    if (size > 1 && p[0] == 0) {
-        p++;
-        size--;
-    }
-    if (size > capacity)
-        return CL_ERR_BAD_DATA;
-    memcpy(field, p, size);
-    *length = size;
-    return CL_OK;
+    return DerCopyMagnitude(n->data, n->length, field, capacity, length) ? CL_OK : CL_ERR_BAD_DATA;
 }
 
 static ClErrorCode ReadRsa(const uint8_t* key, uint32_t length, KeyBlob* blob)

@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include "common/base/bytes.h"
+#include "common/crypto/der_magnitude.h"
 #include "common/crypto/der_tlv.h"
 #include "common/crypto/oid.h"
 #include "common/crypto/public_key_der.h"
@@ -29,17 +30,7 @@ bool TakeUnsigned(const uint8_t** p, uint32_t* rest, uint8_t* field, uint32_t ca
 {
     const uint8_t* v;
     uint32_t n;
-    if (!TakeTlv(p, rest, 0x02, &v, &n) || n == 0 || (v[0] & 0x80))
-        return false;
-    if (n > 1 && v[0] == 0) {
-        v++;
-        n--;
-    }
-    if (n > capacity)
-        return false;
-    memcpy(field, v, n);
-    *length = n;
-    return true;
+    return TakeTlv(p, rest, 0x02, &v, &n) && DerCopyMagnitude(v, n, field, capacity, length);
 }
 
 }  // namespace
