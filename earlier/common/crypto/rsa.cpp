@@ -76,6 +76,24 @@ int PublicArgsOk(uint32_t modulusBytes, const uint8_t* n, const uint8_t* exponen
            exponentLength >= 1 && exponentLength <= RSA_MAX_MODULUS_BYTES;
 }
 
+/* Runs one raw operation (op writes modulusBytes bytes into the block it is
+ * given) under the crypto lock: out receives the result only on success,
+ * and the work block is wiped either way. */
+template <typename Op>
+ClErrorCode RawUnderLock(uint32_t modulusBytes, uint8_t* out, Op op)
+{
+    ClErrorCode rc = LibCryptoLock();
+    if (rc != 0)
+        return rc;
+    uint8_t v[RSA_MAX_MODULUS_BYTES];
+    rc = op(v);
+    rc = LibCryptoUnlock(rc);
+    if (rc == 0)
+        memcpy(out, v, modulusBytes);
+    MemWipe(v, sizeof v);
+    return rc;
+}
+
 }  // namespace
 
 ClErrorCode RsaPublicRaw(uint32_t modulusBytes, const uint8_t* n, const uint8_t* exponent,
@@ -85,16 +103,9 @@ ClErrorCode RsaPublicRaw(uint32_t modulusBytes, const uint8_t* n, const uint8_t*
         return CL_ERR_INVALID_PARAM;
     if (ZeroBytes(n, modulusBytes) || ZeroBytes(exponent, exponentLength))
         return CL_ERR_BAD_DATA;
-    ClErrorCode rc = LibCryptoLock();
-    if (rc != 0)
-        return rc;
-    uint8_t v[RSA_MAX_MODULUS_BYTES];
-    rc = PublicLocked(modulusBytes, n, exponent, exponentLength, in, v);
-    rc = LibCryptoUnlock(rc);
-    if (rc == 0)
-        memcpy(out, v, modulusBytes);
-    MemWipe(v, sizeof v);
-    return rc;
+    return RawUnderLock(modulusBytes, out, [&](uint8_t* v) {
+        return PublicLocked(modulusBytes, n, exponent, exponentLength, in, v);
+    });
 }
 
 ClErrorCode RsaPrivateRawNd(uint32_t modulusBytes, const uint8_t* n, const uint8_t* d,
@@ -104,27 +115,21 @@ ClErrorCode RsaPrivateRawNd(uint32_t modulusBytes, const uint8_t* n, const uint8
         return CL_ERR_INVALID_PARAM;
     if (ZeroBytes(n, modulusBytes) || ZeroBytes(d, modulusBytes))
         return CL_ERR_BAD_DATA;
-    ClErrorCode rc = LibCryptoLock();
-    if (rc != 0)
-        return rc;
-    uint8_t v[RSA_MAX_MODULUS_BYTES];
-    rc = CL_ERR_BAD_DATA;
-    big bn = mirvar(0), bd = mirvar(0), bx = mirvar(0), bw = mirvar(0);
-    if (mr_error() == 0) {
-        bytes_to_big((int)modulusBytes, (const char*)n, bn);
-        bytes_to_big((int)modulusBytes, (const char*)d, bd);
-        bytes_to_big((int)modulusBytes, (const char*)in, bx);
-        if (mr_error() == 0 && mr_compare(bx, bn) < 0) {
-            powmod(bx, bd, bn, bw);
-            rc = mr_error() != 0 ? mr_error() : WriteFixed(modulusBytes, bw, v);
+    return RawUnderLock(modulusBytes, out, [&](uint8_t* v) {
+        ClErrorCode rc = CL_ERR_BAD_DATA;
+        big bn = mirvar(0), bd = mirvar(0), bx = mirvar(0), bw = mirvar(0);
+        if (mr_error() == 0) {
+            bytes_to_big((int)modulusBytes, (const char*)n, bn);
+            bytes_to_big((int)modulusBytes, (const char*)d, bd);
+            bytes_to_big((int)modulusBytes, (const char*)in, bx);
+            if (mr_error() == 0 && mr_compare(bx, bn) < 0) {
+                powmod(bx, bd, bn, bw);
+                rc = mr_error() != 0 ? mr_error() : WriteFixed(modulusBytes, bw, v);
+            }
         }
-    }
-    KillAll({bn, bd, bx, bw});
-    rc = LibCryptoUnlock(rc);
-    if (rc == 0)
-        memcpy(out, v, modulusBytes);
-    MemWipe(v, sizeof v);
-    return rc;
+        KillAll({bn, bd, bx, bw});
+        return rc;
+    });
 }
 
 ClErrorCode RsaPrivateRawCrt(uint32_t modulusBytes, const uint8_t* p, const uint8_t* q,
@@ -136,41 +141,35 @@ ClErrorCode RsaPrivateRawCrt(uint32_t modulusBytes, const uint8_t* p, const uint
     const uint32_t half = modulusBytes / 2;
     if (ZeroBytes(p, half) || ZeroBytes(q, half))
         return CL_ERR_BAD_DATA;
-    ClErrorCode rc = LibCryptoLock();
-    if (rc != 0)
-        return rc;
-    uint8_t v[RSA_MAX_MODULUS_BYTES];
-    rc = CL_ERR_BAD_DATA;
-    big bp = mirvar(0), bq = mirvar(0), bdp = mirvar(0), bdq = mirvar(0), bqi = mirvar(0);
-    big bc = mirvar(0), bn = mirvar(0), m1 = mirvar(0), m2 = mirvar(0), h = mirvar(0);
-    big quot = mirvar(0), nil = mirvar(0);
-    if (mr_error() == 0) {
-        bytes_to_big((int)half, (const char*)p, bp);
-        bytes_to_big((int)half, (const char*)q, bq);
-        bytes_to_big((int)half, (const char*)dP, bdp);
-        bytes_to_big((int)half, (const char*)dQ, bdq);
-        bytes_to_big((int)half, (const char*)qInv, bqi);
-        bytes_to_big((int)modulusBytes, (const char*)in, bc);
-        multiply(bp, bq, bn);
-        if (mr_error() == 0 && mr_compare(bc, bn) < 0) {
-            powmod(bc, bdp, bp, m1);    // m1 = c^dP mod p
-            powmod(bc, bdq, bq, m2);    // m2 = c^dQ mod q
-            subtract(m1, m2, h);
-            divide(h, bp, quot);        // h = (m1 - m2) mod p, sign of h kept ...
-            if (exsign(h) < 0)
-                add(h, bp, h);          // ... made non-negative
-            mad(h, bqi, nil, bp, quot, h);  // h = h.qInv mod p
-            multiply(h, bq, h);
-            add(h, m2, h);              // m = m2 + h.q
-            rc = mr_error() != 0 ? mr_error() : WriteFixed(modulusBytes, h, v);
+    return RawUnderLock(modulusBytes, out, [&](uint8_t* v) {
+        ClErrorCode rc = CL_ERR_BAD_DATA;
+        big bp = mirvar(0), bq = mirvar(0), bdp = mirvar(0), bdq = mirvar(0), bqi = mirvar(0);
+        big bc = mirvar(0), bn = mirvar(0), m1 = mirvar(0), m2 = mirvar(0), h = mirvar(0);
+        big quot = mirvar(0), nil = mirvar(0);
+        if (mr_error() == 0) {
+            bytes_to_big((int)half, (const char*)p, bp);
+            bytes_to_big((int)half, (const char*)q, bq);
+            bytes_to_big((int)half, (const char*)dP, bdp);
+            bytes_to_big((int)half, (const char*)dQ, bdq);
+            bytes_to_big((int)half, (const char*)qInv, bqi);
+            bytes_to_big((int)modulusBytes, (const char*)in, bc);
+            multiply(bp, bq, bn);
+            if (mr_error() == 0 && mr_compare(bc, bn) < 0) {
+                powmod(bc, bdp, bp, m1);    // m1 = c^dP mod p
+                powmod(bc, bdq, bq, m2);    // m2 = c^dQ mod q
+                subtract(m1, m2, h);
+                divide(h, bp, quot);        // h = (m1 - m2) mod p, sign of h kept ...
+                if (exsign(h) < 0)
+                    add(h, bp, h);          // ... made non-negative
+                mad(h, bqi, nil, bp, quot, h);  // h = h.qInv mod p
+                multiply(h, bq, h);
+                add(h, m2, h);              // m = m2 + h.q
+                rc = mr_error() != 0 ? mr_error() : WriteFixed(modulusBytes, h, v);
+            }
         }
-    }
-    KillAll({bp, bq, bdp, bdq, bqi, bc, bn, m1, m2, h, quot, nil});
-    rc = LibCryptoUnlock(rc);
-    if (rc == 0)
-        memcpy(out, v, modulusBytes);
-    MemWipe(v, sizeof v);
-    return rc;
+        KillAll({bp, bq, bdp, bdq, bqi, bc, bn, m1, m2, h, quot, nil});
+        return rc;
+    });
 }
 
 ClErrorCode RsaVerifyTail(uint32_t modulusBytes, const uint8_t* n, const uint8_t* exponent,
