@@ -44,6 +44,27 @@ EccKey* CurveKey(const KeyBlob* kb, ClErrorCode missing, ClErrorCode* rc)
     return key;
 }
 
+/* A signature check on an other-curve record: its key object (CurveKey's
+ * refusals), a signature of two keyLength halves (else CL_ERR_INVALID_PARAM),
+ * then verify(key, X || Y). */
+template <typename Verify>
+ClErrorCode CurveVerify(const KeyBlob* kb, uint32_t sigLength, Verify verify)
+{
+    ClErrorCode rc;
+    EccKey* key = CurveKey(kb, CL_ERR_INVALID_PARAM, &rc);
+    if (!key)
+        return rc;
+    if (sigLength != 2 * kb->keyLength) {
+        EccKeyFree(&key);
+        return CL_ERR_INVALID_PARAM;
+    }
+    uint8_t xy[2 * KEY_BLOB_ECC_MAX];
+    EccJoinXY(kb->ecc.x, kb->ecc.y, kb->keyLength, xy);
+    rc = verify(key, xy);
+    EccKeyFree(&key);
+    return rc;
+}
+
 /* The size-query rule for a result of needed bytes: CL_OK with out ready,
  * or the answer to hand back (*done set). A null outLength means the caller
  * guarantees room. */
@@ -329,19 +350,9 @@ ClErrorCode AsymVerify(const KeyBlob* kb, int zFlag, HashId hashId, const uint8_
     if (!kb || !message || !sig || messageLength == 0 || sigLength == 0)
         return CL_ERR_INVALID_PARAM;
     if (IsCurve(kb->keyType)) {
-        ClErrorCode rc;
-        EccKey* key = CurveKey(kb, CL_ERR_INVALID_PARAM, &rc);
-        if (!key)
-            return rc;
-        if (sigLength != 2 * kb->keyLength) {
-            EccKeyFree(&key);
-            return CL_ERR_INVALID_PARAM;
-        }
-        uint8_t xy[2 * KEY_BLOB_ECC_MAX];
-        EccJoinXY(kb->ecc.x, kb->ecc.y, kb->keyLength, xy);
-        rc = EccVerifyWithPoint(key, xy, hashId, message, messageLength, sig);
-        EccKeyFree(&key);
-        return rc;
+        return CurveVerify(kb, sigLength, [&](EccKey* key, const uint8_t* xy) {
+            return EccVerifyWithPoint(key, xy, hashId, message, messageLength, sig);
+        });
     }
     if (kb->keyType != KEY_TYPE_RSA && kb->keyType != KEY_TYPE_SM2)
         return CL_ERR_NOT_SUPPORTED;
@@ -391,19 +402,9 @@ ClErrorCode AsymVerifyDigest(const KeyBlob* kb, HashId hashId, const uint8_t* di
     }
     if (!IsCurve(kb->keyType))
         return CL_ERR_NOT_SUPPORTED;
-    ClErrorCode rc;
-    EccKey* key = CurveKey(kb, CL_ERR_INVALID_PARAM, &rc);
-    if (!key)
-        return rc;
-    if (sigLength != 2 * kb->keyLength) {
-        EccKeyFree(&key);
-        return CL_ERR_INVALID_PARAM;
-    }
-    uint8_t xy[2 * KEY_BLOB_ECC_MAX];
-    EccJoinXY(kb->ecc.x, kb->ecc.y, kb->keyLength, xy);
-    rc = EccVerifyDigestWithPoint(key, xy, digest, sig);
-    EccKeyFree(&key);
-    return rc;
+    return CurveVerify(kb, sigLength, [&](EccKey* key, const uint8_t* xy) {
+        return EccVerifyDigestWithPoint(key, xy, digest, sig);
+    });
 }
 
 ClErrorCode AsymEncrypt(const KeyBlob* kb, const uint8_t* input, uint32_t inputLength, uint8_t* out,
