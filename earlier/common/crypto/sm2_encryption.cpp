@@ -209,6 +209,24 @@ done:
     return rc;
 }
 
+/* A one-shot operation of needed output bytes, run with the curve held:
+ * on success *outLength = needed, on failure those bytes of out are wiped
+ * (no unchecked plaintext or partial ciphertext is left behind). */
+template <typename Op>
+ClErrorCode OneShotOnCurve(uint8_t* out, uint32_t* outLength, uint32_t needed, Op op)
+{
+    const Sm2Curve* c = nullptr;
+    ClErrorCode rc = Sm2Begin(&c);
+    if (rc != 0)
+        return rc;
+    rc = Sm2End(op(c));
+    if (rc == 0)
+        *outLength = needed;
+    else
+        MemWipe(out, needed);
+    return rc;
+}
+
 }  // namespace
 
 ClErrorCode Sm2EncryptEx(const uint8_t* x, const uint8_t* y, const uint8_t* input,
@@ -223,15 +241,9 @@ ClErrorCode Sm2EncryptEx(const uint8_t* x, const uint8_t* y, const uint8_t* inpu
     ClErrorCode rc = CheckRoom(out, outLength, needed, &query);
     if (rc != 0 || query)
         return rc;
-    const Sm2Curve* c = nullptr;
-    if ((rc = Sm2Begin(&c)) != 0)
-        return rc;
-    rc = Sm2End(EncryptLocked(c, x, y, input, inputLength, out, layout));
-    if (rc == 0)
-        *outLength = needed;
-    else
-        MemWipe(out, needed);
-    return rc;
+    return OneShotOnCurve(out, outLength, needed, [&](const Sm2Curve* c) {
+        return EncryptLocked(c, x, y, input, inputLength, out, layout);
+    });
 }
 
 ClErrorCode Sm2PublicEncrypt(const uint8_t* x, const uint8_t* y, const uint8_t* input,
@@ -254,15 +266,9 @@ ClErrorCode Sm2DecryptEx(const uint8_t* d, const uint8_t* input, uint32_t inputL
         MemWipe(out, needed);
         return SM2_RC_FAILED;
     }
-    const Sm2Curve* c = nullptr;
-    if ((rc = Sm2Begin(&c)) != 0)
-        return rc;
-    rc = Sm2End(DecryptLocked(c, d, input, inputLength, out, mode));
-    if (rc == 0)
-        *outLength = needed;
-    else
-        MemWipe(out, needed);   /* no unchecked plaintext is left behind */
-    return rc;
+    return OneShotOnCurve(out, outLength, needed, [&](const Sm2Curve* c) {
+        return DecryptLocked(c, d, input, inputLength, out, mode);
+    });
 }
 
 ClErrorCode Sm2PrivateDecrypt(const uint8_t* d, const uint8_t* input, uint32_t inputLength,
