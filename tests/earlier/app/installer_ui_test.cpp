@@ -17,6 +17,7 @@
 #include "tests/app/ui_shot.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 using namespace ui_driving;
@@ -30,8 +31,6 @@ const wchar_t kSecondDone[] = L"C:\\qv_earlier_ui\\second_done.txt";
 const wchar_t kFinish[] = L"C:\\qv_earlier_ui\\finish.txt";
 const wchar_t kFinishDone[] = L"C:\\qv_earlier_ui\\finish_done.txt";
 const wchar_t* const kMarkers[] = {kStarted, kGate, kDone, kSecond, kSecondDone, kFinish, kFinishDone};
-// A copy for the uninstall-mode runs, which delete their program.
-const wchar_t kCopy[] = L"C:\\qv_earlier_ui\\KrvaUiCopy.exe";
 const wchar_t kInstallTitle[] = L"Krva UI Test Setup";
 const wchar_t kRemovalTitle[] = L"Krva UI Test Removal";
 
@@ -49,7 +48,8 @@ protected:
     void TearDown() override
     {
         Clear();
-        DeleteFileW(kCopy);
+        for (const std::wstring& copy : copies_)
+            DeleteFileW(copy.c_str());
         RemoveDirectoryW(kWork);
     }
     static void Clear()
@@ -58,8 +58,18 @@ protected:
             DeleteFileW(f);
     }
     // The uninstall-mode runs start a copy: every run in that mode deletes
-    // its own program at its clean-up.
-    static bool MakeCopy() { return CopyFileW(Exe().c_str(), kCopy, FALSE) != FALSE; }
+    // its own program at its clean-up, and its deleting interpreter goes on
+    // deleting that path for some seconds after the program has ended. Each
+    // run (of every test here) gets a copy of a name of its own, which no
+    // earlier run deletes.
+    std::wstring MakeCopy()
+    {
+        static int made;
+        std::wstring copy = std::wstring(kWork) + L"\\KrvaUiCopy" + std::to_wstring(++made) + L".exe";
+        copies_.push_back(copy);
+        return CopyFileW(Exe().c_str(), copy.c_str(), FALSE) ? copy : std::wstring();
+    }
+    std::vector<std::wstring> copies_;
 };
 
 // Install, from the welcome texts to Finish: Escape does nothing, Cancel
@@ -86,7 +96,9 @@ TEST_F(EarlierInstallerUi, InstallFromWelcomeToFinish)
 
     // The logo, at the earlier package's path, grown to the area's width
     // would be taller than the area: it stays inside, above the texts.
-    LogoShot shot = ShootLogoWhole(dlg, 15000);
+    LogoShot shot = ShootLogoUntil(dlg, 15000, [](const LogoShot& s) {
+        return s.redInside > s.areaPixels / 4 && s.redBelow == 0;
+    });
     EXPECT_GT(shot.redInside, shot.areaPixels / 4);
     EXPECT_EQ(shot.redBelow, 0);
 
@@ -184,8 +196,9 @@ TEST_F(EarlierInstallerUi, RepairAndUninstallShowTheRemovalTexts)
         EXPECT_FALSE(Exists(kStarted));
     }
 
-    ASSERT_TRUE(MakeCopy());
-    UiInstaller setup(kCopy, L"/UNINSTALL");
+    const std::wstring copy = MakeCopy();
+    ASSERT_FALSE(copy.empty());
+    UiInstaller setup(copy, L"/UNINSTALL");
     ASSERT_TRUE(setup.ok);
     HWND dlg = setup.Dialog(kRemovalTitle);
     ASSERT_TRUE(dlg);
@@ -204,7 +217,7 @@ TEST_F(EarlierInstallerUi, RepairAndUninstallShowTheRemovalTexts)
     ASSERT_TRUE(setup.Ended(&code));
     EXPECT_EQ(code, kExitOk);
     EXPECT_TRUE(Exists(kFinishDone));
-    EXPECT_TRUE(WaitFor([] { return !Exists(kCopy); })) << "an uninstall-mode run deletes its program";
+    EXPECT_TRUE(WaitFor([&] { return !Exists(copy.c_str()); })) << "an uninstall-mode run deletes its program";
 }
 
 // The earlier build knows no "/UNINSTALL_COPY": an install.
@@ -230,10 +243,11 @@ TEST_F(EarlierInstallerUi, SilentRunsShowNothingAndEndByThemselves)
     for (const Run& run : runs) {
         SCOPED_TRACE(testing::Message() << (run.copy ? "uninstall" : "install"));
         Clear();
+        const std::wstring copy = run.copy ? MakeCopy() : std::wstring();
         if (run.copy) {
-            ASSERT_TRUE(MakeCopy());
+            ASSERT_FALSE(copy.empty());
         }
-        UiInstaller setup(run.copy ? kCopy : Exe(), run.args);
+        UiInstaller setup(run.copy ? copy : Exe(), run.args);
         ASSERT_TRUE(setup.ok);
         bool seen = false;
         auto look = [&] { seen = seen || ShowsAWindow(setup); };
@@ -250,7 +264,7 @@ TEST_F(EarlierInstallerUi, SilentRunsShowNothingAndEndByThemselves)
         EXPECT_NE(gateExe.find(L"ui_gate.exe"), std::wstring::npos);
         EXPECT_FALSE(Exists(gateExe.c_str()));
         if (run.copy) {
-            EXPECT_TRUE(WaitFor([] { return !Exists(kCopy); }));
+            EXPECT_TRUE(WaitFor([&] { return !Exists(copy.c_str()); }));
         }
     }
 }
