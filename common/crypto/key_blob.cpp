@@ -8,6 +8,7 @@
 #include "common/crypto/ecc_signature.h"
 #include "common/crypto/rsa.h"
 #include "common/crypto/rsa_padding.h"
+#include "common/crypto/size_query.h"
 #include "common/crypto/sm2_raw.h"
 #include "common/crypto/sm2_signature.h"
 
@@ -65,26 +66,6 @@ ClErrorCode CurveVerify(const KeyBlob* kb, uint32_t sigLength, Verify verify)
     return rc;
 }
 
-/* The size-query rule for a result of needed bytes: CL_OK with out ready,
- * or the answer to hand back (*done set). A null outLength means the caller
- * guarantees room. */
-bool SizeQuery(uint8_t* out, uint32_t* outLength, uint32_t needed, ClErrorCode* answer)
-{
-    if (!outLength)
-        return false;
-    if (!out) {
-        *outLength = needed;
-        *answer = CL_OK;
-        return true;
-    }
-    if (*outLength < needed) {
-        *outLength = needed;
-        *answer = CL_ERR_BUFFER_TOO_SMALL;
-        return true;
-    }
-    return false;
-}
-
 /* The digest that an RSA or SM2 record checks for hashId: *size bytes. */
 ClErrorCode VerifyDigestOf(const KeyBlob* kb, int zFlag, HashId hashId, const uint8_t* msg,
                            uint32_t length, uint8_t* digest, uint32_t* size)
@@ -120,7 +101,7 @@ ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint
     if (!RsaUsable(kb) || inputLength != kb->keyLength)
         return CL_ERR_INVALID_PARAM;
     ClErrorCode answer;
-    if (SizeQuery(out, outLength, kb->keyLength, &answer))
+    if (SizeQueryAnswered(out, outLength, kb->keyLength, &answer))
         return answer;
     uint8_t result[KEY_BLOB_RSA_MAX];
     ClErrorCode rc = isPrivate ? RsaPrivateDecryptRecord(kb->keyLength, &kb->rsa, input, result)
@@ -212,7 +193,7 @@ ClErrorCode AsymSignRaw(const KeyBlob* kb, const uint8_t* input, uint8_t* out, u
         return CL_ERR_NOT_SUPPORTED;
     }
     ClErrorCode answer;
-    if (SizeQuery(out, outLength, needed, &answer)) {
+    if (SizeQueryAnswered(out, outLength, needed, &answer)) {
         EccKeyFree(&key);
         return answer;
     }
@@ -244,7 +225,7 @@ ClErrorCode AsymSign(const KeyBlob* kb, HashId hashId, const uint8_t* message, u
     if (kb->keyType == KEY_TYPE_RSA) {
         if (!RsaUsable(kb) || DigestInfoPrefix(hashId, nullptr) == 0 || !message || messageLength == 0)
             return CL_ERR_INVALID_PARAM;
-        if (SizeQuery(sig, sigLength, kb->keyLength, &answer))
+        if (SizeQueryAnswered(sig, sigLength, kb->keyLength, &answer))
             return answer;
         uint8_t block[KEY_BLOB_RSA_MAX];
         rc = RsaPkcs1SignBlock(kb->keyLength, hashId, message, messageLength, block, nullptr);
@@ -256,7 +237,7 @@ ClErrorCode AsymSign(const KeyBlob* kb, HashId hashId, const uint8_t* message, u
     if (kb->keyType == KEY_TYPE_SM2) {
         if (hashId != HASH_ALG_SM3 || !Sm2Usable(kb) || !message || messageLength == 0)
             return CL_ERR_INVALID_PARAM;
-        if (SizeQuery(sig, sigLength, 64, &answer))
+        if (SizeQueryAnswered(sig, sigLength, 64, &answer))
             return answer;
         uint8_t xy[64], e[32];
         EccJoinXY(kb->sm2.x, kb->sm2.y, 32, xy);
@@ -272,7 +253,7 @@ ClErrorCode AsymSign(const KeyBlob* kb, HashId hashId, const uint8_t* message, u
     if (!key)
         return rc;
     const uint32_t needed = 2 * kb->keyLength;
-    if (SizeQuery(sig, sigLength, needed, &answer)) {
+    if (SizeQueryAnswered(sig, sigLength, needed, &answer)) {
         EccKeyFree(&key);
         return answer;
     }
@@ -299,7 +280,7 @@ ClErrorCode AsymSignDigest(const KeyBlob* kb, HashId hashId, const uint8_t* dige
     if (prefix == 0 || !RsaUsable(kb))
         return CL_ERR_INVALID_PARAM;
     ClErrorCode answer;
-    if (SizeQuery(out, outLength, kb->keyLength, &answer))
+    if (SizeQueryAnswered(out, outLength, kb->keyLength, &answer))
         return answer;
     /* The prefix's last byte is the OCTET STRING's length: the digest's. */
     const uint32_t size = prefix + info[prefix - 1];

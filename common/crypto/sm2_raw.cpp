@@ -6,6 +6,7 @@
 #include "common/base/memory.h"
 #include "common/crypto/ecc_key.h"
 #include "common/crypto/ecc_signature.h"
+#include "common/crypto/size_query.h"
 #include "common/crypto/sm2_signature.h"
 
 namespace {
@@ -125,11 +126,9 @@ ClErrorCode Sm2EncryptEx(const uint8_t* x, const uint8_t* y, const uint8_t* inpu
     if (inputLength > SM2_MAX_MESSAGE)
         return CL_ERR_BAD_DATA;
     const uint32_t needed = inputLength + SM2_CIPHER_EXTRA;
-    if (!out || *outLength < needed) {
-        const bool query = !out;
-        *outLength = needed;
-        return query ? CL_OK : CL_ERR_BUFFER_TOO_SMALL;
-    }
+    ClErrorCode answer = CL_OK;
+    if (SizeQueryAnswered(out, outLength, needed, &answer))
+        return answer;
     uint8_t xy[2 * kCoord];
     EccJoinXY(x, y, kCoord, xy);
     uint32_t written = needed;
@@ -156,11 +155,9 @@ ClErrorCode Sm2DecryptEx(const uint8_t* d, const uint8_t* input, uint32_t inputL
         !outLength || inputLength < SM2_CIPHER_EXTRA)
         return CL_ERR_INVALID_PARAM;
     const uint32_t needed = inputLength - SM2_CIPHER_EXTRA;
-    if (!out || *outLength < needed) {
-        const bool query = !out;
-        *outLength = needed;
-        return query ? CL_OK : CL_ERR_BUFFER_TOO_SMALL;
-    }
+    ClErrorCode answer = CL_OK;
+    if (SizeQueryAnswered(out, outLength, needed, &answer))
+        return answer;
     uint8_t* copy = nullptr;
     const uint8_t* ct = input;
     ClErrorCode rc = CL_OK;

@@ -5,6 +5,7 @@
 #include "common/base/bytes.h"
 #include "common/base/padding.h"
 #include "common/crypto/rsa.h"
+#include "common/crypto/size_query.h"
 #include "common/crypto/sm2_encryption.h"
 #include "common/crypto/sm2_raw.h"
 
@@ -25,26 +26,6 @@ bool RsaPrivateUsable(const KeyBlob* kb)
     return kb->keyLength >= 2 && kb->keyLength <= KEY_BLOB_RSA_MAX && kb->keyLength % 2 == 0;
 }
 
-/* The size-query rule for a result of needed bytes: true when the answer
- * is already decided (*answer set). A null outLength means the caller
- * guarantees room. */
-bool SizeQuery(const uint8_t* out, uint32_t* outLength, uint32_t needed, ClErrorCode* answer)
-{
-    if (!outLength)
-        return false;
-    if (!out) {
-        *outLength = needed;
-        *answer = CL_OK;
-        return true;
-    }
-    if (*outLength < needed) {
-        *outLength = needed;
-        *answer = CL_ERR_BUFFER_TOO_SMALL;
-        return true;
-    }
-    return false;
-}
-
 /* RSA public or CRT private operation of one keyLength block. */
 ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint32_t inputLength,
                    uint8_t* out, uint32_t* outLength)
@@ -52,7 +33,7 @@ ClErrorCode RsaRaw(const KeyBlob* kb, bool isPrivate, const uint8_t* input, uint
     if (!(isPrivate ? RsaPrivateUsable(kb) : RsaPublicUsable(kb)) || inputLength != kb->keyLength)
         return CL_ERR_INVALID_PARAM;
     ClErrorCode rc = CL_OK;
-    if (SizeQuery(out, outLength, kb->keyLength, &rc))
+    if (SizeQueryAnswered(out, outLength, kb->keyLength, &rc))
         return rc;
     const KeyBlobRsa* r = &kb->rsa;
     if (!isPrivate) {
@@ -141,7 +122,7 @@ uint32_t* Room(uint32_t* outLength, uint32_t* local)
 ClErrorCode Sm2SignRaw(const KeyBlob* kb, const uint8_t* digest, uint8_t* out, uint32_t* outLength)
 {
     ClErrorCode rc = CL_OK;
-    if (SizeQuery(out, outLength, SM2_SIGNATURE_BYTES, &rc))
+    if (SizeQueryAnswered(out, outLength, SM2_SIGNATURE_BYTES, &rc))
         return rc;
     rc = Sm2SignDigest(kb->sm2.d, digest, out, out + SM2_BYTES);
     if (rc == CL_OK && outLength)

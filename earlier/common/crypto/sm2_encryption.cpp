@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/base/bytes.h"
+#include "common/crypto/size_query.h"
 #include "common/crypto/sm2_raw.h"
 #include "common/crypto/sm2_work.h"
 
@@ -10,22 +11,6 @@ namespace {
 
 /* A fixed nonce repeats its k: redraws are bounded. */
 const int kMaxDraws = 16;
-
-/* The size-query rule for a result of needed bytes; 0 means go on. */
-ClErrorCode CheckRoom(const uint8_t* out, uint32_t* outLength, uint32_t needed, bool* query)
-{
-    *query = false;
-    if (!out) {
-        *outLength = needed;
-        *query = true;
-        return 0;
-    }
-    if (*outLength < needed) {
-        *outLength = needed;
-        return CL_ERR_BUFFER_TOO_SMALL;
-    }
-    return 0;
-}
 
 /* A fresh k for the point P: C1 = k.G into c1, k.P into x2 || y2. */
 ClErrorCode DrawPointsLocked(const Sm2Curve* c, epoint* p, uint8_t* c1, uint8_t* x2y2)
@@ -237,9 +222,8 @@ ClErrorCode Sm2EncryptEx(const uint8_t* x, const uint8_t* y, const uint8_t* inpu
         (layout != SM2_LAYOUT_C1C2C3 && layout != SM2_LAYOUT_C1C3C2))
         return CL_ERR_INVALID_PARAM;
     const uint32_t needed = inputLength + SM2_CIPHER_EXTRA;
-    bool query = false;
-    ClErrorCode rc = CheckRoom(out, outLength, needed, &query);
-    if (rc != 0 || query)
+    ClErrorCode rc = CL_OK;
+    if (SizeQueryAnswered(out, outLength, needed, &rc))
         return rc;
     return OneShotOnCurve(out, outLength, needed, [&](const Sm2Curve* c) {
         return EncryptLocked(c, x, y, input, inputLength, out, layout);
@@ -258,9 +242,8 @@ ClErrorCode Sm2DecryptEx(const uint8_t* d, const uint8_t* input, uint32_t inputL
     if (!d || !input || !outLength || mode > SM2_DECRYPT_ANY || inputLength < SM2_CIPHER_EXTRA)
         return CL_ERR_INVALID_PARAM;
     const uint32_t needed = inputLength - SM2_CIPHER_EXTRA;
-    bool query = false;
-    ClErrorCode rc = CheckRoom(out, outLength, needed, &query);
-    if (rc != 0 || query)
+    ClErrorCode rc = CL_OK;
+    if (SizeQueryAnswered(out, outLength, needed, &rc))
         return rc;
     if (mode == 0) {
         MemWipe(out, needed);
@@ -290,9 +273,8 @@ ClErrorCode Sm2StreamEncryptCall(const uint8_t* x, const uint8_t* y, int final,
     if (inputLength > 0xFFFFFFFFu - extra)
         return CL_ERR_INVALID_PARAM;
     const uint32_t needed = inputLength + extra;
-    bool query = false;
-    ClErrorCode rc = CheckRoom(out, outLength, needed, &query);
-    if (rc != 0 || query)
+    ClErrorCode rc = CL_OK;
+    if (SizeQueryAnswered(out, outLength, needed, &rc))
         return rc;
     const Sm2Curve* c = nullptr;
     if ((rc = Sm2Begin(&c)) != 0)
