@@ -3,6 +3,7 @@
 #include <string.h>
 #include "common/base/bytes.h"
 #include "common/crypto/der_tlv.h"
+#include "common/crypto/key_usage_bits.h"
 #include "common/crypto/oid.h"
 
 ClErrorCode DerGetInteger(const DerNode* node, int32_t* value)
@@ -22,13 +23,6 @@ ClErrorCode DerGetInteger(const DerNode* node, int32_t* value)
     return CL_OK;
 }
 
-static uint8_t Reverse8(uint8_t b)
-{
-    b = (uint8_t)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = (uint8_t)((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    return (uint8_t)((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
 ClErrorCode DerGetKeyUsage(const DerNode* extensions, uint32_t* usage)
 {
     const DerNode* value = NULL;
@@ -42,7 +36,7 @@ ClErrorCode DerGetKeyUsage(const DerNode* extensions, uint32_t* usage)
     rc = DerReadBitString(value->data, value->length, bits, &got);
     if (rc != CL_OK)
         return rc;
-    *usage = (uint32_t)Reverse8(bits[1]) << 8 | Reverse8(bits[0]);
+    *usage = KeyUsageFromFlags(bits);
     return CL_OK;
 }
 

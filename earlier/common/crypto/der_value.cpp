@@ -1,13 +1,7 @@
 #include "common/crypto/der_value.h"
 
 #include "common/crypto/der_tlv.h"
-
-static uint8_t Reverse8(uint8_t b)
-{
-    b = (uint8_t)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = (uint8_t)((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    return (uint8_t)((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
+#include "common/crypto/key_usage_bits.h"
 
 ClErrorCode DerGetKeyUsage(const DerNode* extensions, uint32_t* usage)
 {
@@ -26,6 +20,6 @@ ClErrorCode DerGetKeyUsage(const DerNode* extensions, uint32_t* usage)
     uint32_t got = sizeof bits;
     if (DerReadBitStringContent(h.data, h.length, bits, &got) != CL_OK)
         return CL_ERR_BAD_DATA;
-    *usage = ((uint32_t)Reverse8(bits[1]) << 8 | Reverse8(bits[0])) & 0x1FFu;
+    *usage = KeyUsageFromFlags(bits) & 0x1FFu;
     return CL_OK;
 }
