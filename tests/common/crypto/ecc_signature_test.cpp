@@ -35,6 +35,7 @@
 #include "evp_sign.h"
 #include "ecdsatest.h"
 #include "evp_stanza.h"
+#include "tests/file_bytes.h"
 
 namespace {
 using namespace ecc_test;
@@ -673,12 +674,7 @@ TEST_F(EccSignatures, Sm2WithOpenSsl)
 
 std::string FixturePath(const char* name)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string p = (n && n < MAX_PATH) ? root : "T:\\";
-    if (p.back() != '\\')
-        p += '\\';
-    return p + "tests\\data\\eccsig\\" + name;
+    return test_files::BuildRoot() + "tests\\data\\eccsig\\" + name;
 }
 
 std::string ReadAll(const char* name)

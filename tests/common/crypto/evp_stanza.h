@@ -55,18 +55,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_bytes.h"
+
 namespace evp {
 
 /* Full path of a file under the build tree's copy of OpenSSL's test data:
  * DataPath("evp/evpmd_sha.txt") is "T:\testdata\openssl\evp\evpmd_sha.txt". */
 inline std::string DataPath(const std::string& relative)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string p = (n && n < MAX_PATH) ? root : "T:\\";
-    if (p.back() != '\\')
-        p += '\\';
-    p += "testdata\\openssl\\";
+    std::string p = test_files::BuildRoot() + "testdata\\openssl\\";
     for (char c : relative)
         p += (c == '/') ? '\\' : c;
     return p;

@@ -3,38 +3,19 @@
 #ifndef TESTS_EARLIER_COMMON_CRYPTO_DER_KEY_FIXTURE_H
 #define TESTS_EARLIER_COMMON_CRYPTO_DER_KEY_FIXTURE_H
 
-#include <windows.h>
-#include <stdio.h>
-
 #include <string>
 
 #include "earlier_crypto_support.h"
+#include "tests/file_bytes.h"
 
 namespace earlier_test {
 
 inline std::string FixturePath(const char* name)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string path = (n && n < MAX_PATH) ? root : "T:\\";
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    return path + "tests\\earlier\\common\\crypto\\der_keys\\" + name;
+    return test_files::BuildRoot() + "tests\\earlier\\common\\crypto\\der_keys\\" + name;
 }
 
-inline Bytes Fixture(const char* name)
-{
-    Bytes data;
-    FILE* f = fopen(FixturePath(name).c_str(), "rb");
-    if (!f)
-        return data;
-    uint8_t buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
-        data.insert(data.end(), buf, buf + got);
-    fclose(f);
-    return data;
-}
+inline Bytes Fixture(const char* name) { return test_files::ReadBytes(FixturePath(name)); }
 
 inline std::string FixtureText(const char* name)
 {

@@ -3,6 +3,8 @@
 // test-depends: earlier_der_key_fixtures
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string.h>
 
 #include <string>

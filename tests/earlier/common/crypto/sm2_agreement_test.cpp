@@ -48,12 +48,7 @@ std::vector<std::string> Words(const std::string& s)
 
 std::string DataFile(const char* name)
 {
-    char root[MAX_PATH] = "";
-    DWORD n = GetEnvironmentVariableA("QV_BUILD_DIR", root, MAX_PATH);
-    std::string p = (n && n < MAX_PATH) ? root : "T:\\";
-    if (p.back() != '\\')
-        p += '\\';
-    return p + "tests\\data\\earlier_sm2\\" + name;
+    return test_files::BuildRoot() + "tests\\data\\earlier_sm2\\" + name;
 }
 
 Bytes ReadFile(const std::string& path) { return test_files::ReadBytes(path); }
