@@ -19,45 +19,16 @@
 #include "common/crypto/oid.h"
 #include "common/crypto/oid_table.h"
 #include "common/crypto/public_key_der.h"
+#include "der_bytes.h"
 #include "der_key_fixture.h"
 
 using namespace earlier_test;
 
 namespace {
 
-struct Tree {
-    DerNode* node = nullptr;
-    ~Tree() { DerFree(&node); }
-};
-
 ClErrorCode Parse(const Bytes& b, Tree& t)
 {
     return DerParse(b.data(), (uint32_t)b.size(), &t.node);
-}
-
-Bytes Encode(const DerNode* n)
-{
-    uint32_t size = 0;
-    EXPECT_EQ(CL_OK, DerEncode(n, nullptr, &size));
-    Bytes out(size);
-    EXPECT_EQ(CL_OK, DerEncode(n, out.data(), &size));
-    return out;
-}
-
-Bytes Cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A TLV of a one-byte tag with the shortest length; the content as it is.
-Bytes Tlv(uint8_t tag, const Bytes& content)
-{
-    uint8_t len[5];
-    uint32_t n = DerEncodeLength((uint32_t)content.size(), len);
-    Bytes out{ tag };
-    out.insert(out.end(), len, len + n);
-    return Cat(out, content);
 }
 
 }  // namespace

@@ -16,40 +16,12 @@
 #include "common/crypto/key_encoding.h"
 #include "common/crypto/public_key_der.h"
 #include "common/crypto/sig_encoding.h"
+#include "der_bytes.h"
 #include "der_key_fixture.h"
 
 using namespace earlier_test;
 
 namespace {
-
-struct Tree {
-    DerNode* node = nullptr;
-    ~Tree() { DerFree(&node); }
-};
-
-Bytes Cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes Tlv(uint8_t tag, const Bytes& content)
-{
-    uint8_t len[5];
-    uint32_t n = DerEncodeLength((uint32_t)content.size(), len);
-    Bytes out{ tag };
-    out.insert(out.end(), len, len + n);
-    return Cat(out, content);
-}
-
-Bytes Encode(const DerNode* n)
-{
-    uint32_t size = 0;
-    EXPECT_EQ(CL_OK, DerEncode(n, nullptr, &size));
-    Bytes out(size);
-    EXPECT_EQ(CL_OK, DerEncode(n, out.data(), &size));
-    return out;
-}
 
 // An output under the size-query rule, checked: the size, a short buffer.
 template <typename F>
