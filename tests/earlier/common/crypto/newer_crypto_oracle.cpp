@@ -29,13 +29,6 @@ using namespace earlier_test;
 
 namespace {
 
-std::string Err(ClErrorCode rc)
-{
-    char b[32];
-    snprintf(b, sizeof b, "ERR %08x", (unsigned)rc);
-    return b;
-}
-
 const uint8_t* Ptr(const Bytes& b)
 {
     static const uint8_t kNothing = 0;
@@ -55,7 +48,7 @@ std::string SignedData(const Bytes& der)
         rc = Pkcs7ParseSignedData(der.data(), (uint32_t)der.size(), content.data(), &contentSize, certs.data(),
                                   &certsSize, &count, &keyType, &hash, sig.data(), &sigSize);
     if (rc)
-        return Err(rc);
+        return OracleError(rc);
     char head[64];
     snprintf(head, sizeof head, "%x %s ", (unsigned)keyType, hash == HASH_ALG_SM3 ? "sm3" : std::to_string(hash).c_str());
     char n[16];
@@ -76,7 +69,7 @@ std::string Answer(const std::vector<std::string>& w)
         HashContext* h = nullptr;
         uint32_t size = 0, stateSize = 0;
         if ((rc = HashCreate(&h, nullptr, id)) != 0)
-            return Err(rc);
+            return OracleError(rc);
         HashGetSizes(h, nullptr, &stateSize, &size);
         std::string result;
         if (w[0] == "I") {
@@ -99,7 +92,7 @@ std::string Answer(const std::vector<std::string>& w)
             result = ToHex(out, size);
         }
         HashFree(h);
-        return rc ? Err(rc) : result;
+        return rc ? OracleError(rc) : result;
     }
     if (w[0] == "H") {
         Bytes k = Hex(w[2]), m = Hex(w[3]);
@@ -114,7 +107,7 @@ std::string Answer(const std::vector<std::string>& w)
     } else {
         return "ERR request";
     }
-    return rc ? Err(rc) : ToHex(out, n);
+    return rc ? OracleError(rc) : ToHex(out, n);
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ using namespace earlier_test;
 
 namespace {
 
-std::string Err(ClErrorCode rc)
-{
-    char b[32];
-    snprintf(b, sizeof b, "ERR %08x", (unsigned)rc);
-    return b;
-}
-
 KeyBlob Key(const std::string& x, const std::string& y, const std::string& d)
 {
     KeyBlob k;
@@ -65,29 +58,29 @@ std::string Answer(const std::vector<std::string>& w)
         uint8_t sig[64];
         uint32_t n = sizeof sig;
         rc = Sm2SignMessage(d.data(), m.empty() ? &kNothing : m.data(), (uint32_t)m.size(), sig, &n);
-        return rc ? Err(rc) : ToHex(sig, n);
+        return rc ? OracleError(rc) : ToHex(sig, n);
     }
     if (w[0] == "V" && w.size() == 5) {
         Bytes xy = Hex(w[1] + w[2]), m = Hex(w[3]), sig = Hex(w[4]);
         uint8_t e[32];
         if (sig.size() != 64)
-            return Err(CL_ERR_INVALID_PARAM);
+            return OracleError(CL_ERR_INVALID_PARAM);
         rc = Sm2HashForSign(xy.data(), 1, m.empty() ? &kNothing : m.data(), (uint32_t)m.size(), e);
         if (rc == 0)
             rc = Sm2VerifyDigest(xy.data(), xy.data() + 32, e, sig.data(), sig.data() + 32);
-        return rc ? Err(rc) : "OK";
+        return rc ? OracleError(rc) : "OK";
     }
     if (w[0] == "E" && w.size() == 4) {
         Bytes x = Hex(w[1]), y = Hex(w[2]), m = Hex(w[3]), c(m.size() + 96);
         uint32_t n = (uint32_t)c.size();
         rc = Sm2PublicEncrypt(x.data(), y.data(), m.data(), (uint32_t)m.size(), c.data(), &n);
-        return rc ? Err(rc) : ToHex(c.data(), n);
+        return rc ? OracleError(rc) : ToHex(c.data(), n);
     }
     if (w[0] == "D" && w.size() == 3) {
         Bytes d = Hex(w[1]), c = Hex(w[2]), p(c.size());
         uint32_t n = (uint32_t)p.size();
         rc = Sm2PrivateDecrypt(d.data(), c.data(), (uint32_t)c.size(), p.data(), &n);
-        return rc ? Err(rc) : ToHex(p.data(), n);
+        return rc ? OracleError(rc) : ToHex(p.data(), n);
     }
     if (w[0] == "R" && w.size() == 9) {
         std::string pid = Id(w[1]);
@@ -97,14 +90,14 @@ std::string Answer(const std::vector<std::string>& w)
         uint8_t key[32];
         rc = Sm2KeyExchangeRespond(w[1].empty() ? nullptr : pid.c_str(), &peer, &peerR, nullptr, &own,
                                    32, &ownR, key);
-        return rc ? Err(rc) : ToHex(ownR.sm2.x, 32) + " " + ToHex(ownR.sm2.y, 32) + " " + ToHex(key, 32);
+        return rc ? OracleError(rc) : ToHex(ownR.sm2.x, 32) + " " + ToHex(ownR.sm2.y, 32) + " " + ToHex(key, 32);
     }
     if (w[0] == "A" && w.size() == 4) {
         KeyBlob own = Key(w[1], w[2], w[3]), ownR;
         memset(&ownR, 0, sizeof ownR);
         Sm2ExchangeRecord* rec = nullptr;
         rc = Sm2KeyExchangeStart(nullptr, &own, &ownR, &rec);
-        std::string out = rc ? Err(rc)
+        std::string out = rc ? OracleError(rc)
                              : ToHex(ownR.sm2.x, 32) + " " + ToHex(ownR.sm2.y, 32) + " " +
                                    ToHex((const uint8_t*)rec, sizeof *rec);
         Sm2KeyExchangeFree(&rec);
@@ -114,12 +107,12 @@ std::string Answer(const std::vector<std::string>& w)
         Bytes r = Hex(w[1]);
         Sm2ExchangeRecord rec;
         if (r.size() != sizeof rec)
-            return Err(CL_ERR_INVALID_PARAM);
+            return OracleError(CL_ERR_INVALID_PARAM);
         memcpy(&rec, r.data(), sizeof rec);
         KeyBlob peer = Key(w[2], w[3], ""), peerR = Key(w[4], w[5], "");
         uint8_t key[32];
         rc = Sm2KeyExchangeFinish(&rec, nullptr, &peer, &peerR, 32, key);
-        return rc ? Err(rc) : ToHex(key, 32);
+        return rc ? OracleError(rc) : ToHex(key, 32);
     }
     return "ERR request";
 }

@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "common/base/error_codes.h"
 #include "tests/earlier/common/crypto/earlier_crypto_support.h"
 
 namespace earlier_test {
 
 typedef std::string (*OracleAnswer)(const std::vector<std::string>& words);
+
+/* The answer line of a request the library refused: "ERR" and its code. */
+inline std::string OracleError(ClErrorCode rc)
+{
+    char b[32];
+    snprintf(b, sizeof b, "ERR %08x", (unsigned)rc);
+    return b;
+}
 
 /* Usage: program request answer. 0, or 2 for bad arguments, 3 for files
  * that cannot be opened. */
