@@ -19,6 +19,24 @@ out=$1
 mkdir -p "$out"
 cd "$out"
 printf 'earlier PKCS#7 content\000\001\377' > content.bin
+# TLV reading and writing for the byte edits further down, which import it
+# from here (python3 - looks in the current folder).
+cat > der_bytes.py <<'P'
+def tlv(b, i):
+    """The content's position and length of the TLV at b[i]."""
+    l = b[i + 1]
+    if l < 0x80:
+        return i + 2, l
+    n = l & 0x7F
+    return i + 2 + n, int.from_bytes(b[i + 2:i + 2 + n], "big")
+def enc(tag, body):
+    """A TLV of a one-byte tag with the shortest length."""
+    n = len(body)
+    if n < 0x80:
+        return bytes([tag, n]) + body
+    lb = n.to_bytes((n.bit_length() + 7) // 8, "big")
+    return bytes([tag, 0x80 | len(lb)]) + lb + body
+P
 
 openssl req -x509 -newkey rsa:2048 -nodes -keyout rsa_ca.pem -sha256 -days 36500 \
     -subj "/C=CN/O=Earlier Test/CN=RSA CA" -out rsa_ca.crt 2>/dev/null
@@ -97,22 +115,9 @@ X
     # after the subject and put the key's DER there.
     python3 - "$1.der" "$spki" <<'P'
 import sys
+from der_bytes import tlv, enc
 d = bytearray(open("made_tbs.der", "rb").read())
 spki = bytes.fromhex(sys.argv[2])
-def tlv(b, i):
-    l = b[i + 1]
-    if l < 0x80:
-        return i + 2, l
-    n = l & 0x7F
-    return i + 2 + n, int.from_bytes(b[i + 2:i + 2 + n], "big")
-def enc(tag, body):
-    n = len(body)
-    if n < 0x80:
-        h = bytes([tag, n])
-    else:
-        lb = n.to_bytes((n.bit_length() + 7) // 8, "big")
-        h = bytes([tag, 0x80 | len(lb)]) + lb
-    return h + body
 c0, cl = tlv(d, 0)
 t0, tl = tlv(d, c0)
 tbs = bytes(d[t0:t0 + tl]) + spki
@@ -151,18 +156,7 @@ openssl crl2pkcs7 -nocrl -certfile rsa_leaf.crt -outform DER -out certs_only.der
 # cms_rsa.der with the CRL put in as [1] after its certificates.
 openssl crl -in crl.pem -outform DER -out crl.der
 python3 - <<'P'
-def tlv(b, i):
-    l = b[i + 1]
-    if l < 0x80:
-        return i + 2, l
-    n = l & 0x7F
-    return i + 2 + n, int.from_bytes(b[i + 2:i + 2 + n], "big")
-def enc(tag, body):
-    n = len(body)
-    if n < 0x80:
-        return bytes([tag, n]) + body
-    lb = n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return bytes([tag, 0x80 | len(lb)]) + lb + body
+from der_bytes import tlv, enc
 def children(b, i):
     c, l = tlv(b, i)
     out = []
@@ -198,5 +192,5 @@ for n in over:many under:some; do
     openssl cms -sign -noattr -binary -nodetach -md sha256 -in content.bin -signer rsa_leaf.crt -inkey rsa_leaf.pem \
         -certfile ${n#*:}.crt -outform DER -out certs_${n%:*}.der
 done
-rm -rf rsa_v1.crt ca ca.cnf made.cnf made_tbs.der leaf.ext *.csr many.crt some.crt extra.crt crl.pem crl.der rsa_leaf.pem sm2_leaf.pem \
-    p256_leaf.pem p256_self.pem sm2_ca.pem rsa_ca.pem
+rm -rf der_bytes.py __pycache__ rsa_v1.crt ca ca.cnf made.cnf made_tbs.der leaf.ext *.csr many.crt some.crt \
+    extra.crt crl.pem crl.der rsa_leaf.pem sm2_leaf.pem p256_leaf.pem p256_self.pem sm2_ca.pem rsa_ca.pem
