@@ -9,6 +9,7 @@
 #include "common/base/memory.h"
 #include "common/crypto/ecc_curve_table.h"
 #include "common/crypto/ecc_nonce.h"
+#include "common/crypto/sm2_check_value.h"
 
 static_assert(sizeof(Sm2StreamState) == 176, "Sm2StreamState is a fixed record");
 
@@ -53,19 +54,6 @@ void MaskWithKdf(const uint8_t* x2y2, const uint8_t* in, uint32_t length, uint8_
     }
     MemWipe(block, sizeof(block));
     *anySet = seen != 0;
-}
-
-/* SM3(x2 || M || y2). */
-void CheckValue(const uint8_t* x2y2, const uint8_t* msg, uint32_t msgLen, uint8_t* c3)
-{
-    Sm3Context ctx;
-    Sm3Init(&ctx);
-    Sm3Update(&ctx, x2y2, SM2_COORD_BYTES);
-    if (msgLen)
-        Sm3Update(&ctx, msg, msgLen);
-    Sm3Update(&ctx, x2y2 + SM2_COORD_BYTES, SM2_COORD_BYTES);
-    Sm3Final(&ctx, c3);
-    MemWipe(&ctx, sizeof(ctx));
 }
 
 /* A point's affine coordinates as two 32-byte values; false at infinity or
@@ -151,7 +139,7 @@ ClErrorCode EncryptCore(const EC_KEY* key, BN_CTX* ctx, const uint8_t* msg, uint
         bool anySet = false;
         MaskWithKdf(x2y2, msg, msgLen, out + SM2_CIPHER_EXTRA, &counter, &anySet);
         if (msgLen == 0 || anySet) {
-            CheckValue(x2y2, msg, msgLen, out + SM2_C1_BYTES);
+            Sm2CheckValue(x2y2, msg, msgLen, out + SM2_C1_BYTES);
             break;
         }
         /* t all zero: C2 would be the message itself. */
@@ -187,7 +175,7 @@ ClErrorCode DecryptCore(const EC_KEY* key, BN_CTX* ctx, const uint8_t* ct, uint3
         uint32_t counter = 0;
         bool anySet = false;
         MaskWithKdf(x2y2, ct + SM2_CIPHER_EXTRA, msgLen, out, &counter, &anySet);
-        CheckValue(x2y2, out, msgLen, u);
+        Sm2CheckValue(x2y2, out, msgLen, u);
         if (CRYPTO_memcmp(u, ct + SM2_C1_BYTES, SM2_C3_BYTES) == 0)
             rc = CL_OK;
     }

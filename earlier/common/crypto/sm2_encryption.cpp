@@ -4,6 +4,7 @@
 
 #include "common/base/bytes.h"
 #include "common/crypto/size_query.h"
+#include "common/crypto/sm2_check_value.h"
 #include "common/crypto/sm2_raw.h"
 #include "common/crypto/sm2_work.h"
 
@@ -62,13 +63,7 @@ ClErrorCode EncryptLocked(const Sm2Curve* c, const uint8_t* x, const uint8_t* y,
         if (Sm2AllZero(c2, length))
             continue;   /* the message would go out in clear */
         MemXor(in, c2, length);
-        Sm3Context h;
-        Sm3Init(&h);
-        Sm3Update(&h, x2y2, SM2_BYTES);
-        Sm3Update(&h, in, length);
-        Sm3Update(&h, x2y2 + SM2_BYTES, SM2_BYTES);
-        Sm3Final(&h, c3);
-        MemWipe(&h, sizeof h);
+        Sm2CheckValue(x2y2, in, length, c3);
         break;
     }
     MemWipe(x2y2, sizeof x2y2);
@@ -171,13 +166,7 @@ ClErrorCode DecryptLocked(const Sm2Curve* c, const uint8_t* d, const uint8_t* in
         const uint8_t* c3 = form == SM2_DECRYPT_C1C3C2 ? in + SM2_C1_BYTES : in + SM2_C1_BYTES + m;
         MemXor(c2, out, m);
         uint8_t u[SM3_DIGEST_SIZE];
-        Sm3Context h;
-        Sm3Init(&h);
-        Sm3Update(&h, x2y2, SM2_BYTES);
-        Sm3Update(&h, out, m);
-        Sm3Update(&h, x2y2 + SM2_BYTES, SM2_BYTES);
-        Sm3Final(&h, u);
-        MemWipe(&h, sizeof h);
+        Sm2CheckValue(x2y2, out, m, u);
         uint8_t diff = 0;
         for (uint32_t i = 0; i < SM2_C3_BYTES; ++i)
             diff |= (uint8_t)(u[i] ^ c3[i]);
