@@ -8,15 +8,20 @@ std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::w
 {
     if (interpreter.empty() || path.empty() || path.find_first_of(L"\"%") != std::wstring::npos)
         return std::wstring();
-    /* /d: no AutoRun commands of the machine. A plain chain of "wait a
-     * second, delete" steps (ping is the one-second sleep present on every
-     * Windows): no blocks or conditions, which not every interpreter parses
-     * alike. A delete after the file is gone does nothing. The chain stays
-     * within the interpreter's 8191-character line. */
-    const std::wstring step = L"ping -n 2 127.0.0.1 >nul & del /f /q \"" + path + L"\" >nul 2>&1";
+    /* /d: no AutoRun commands of the machine. A chain of "wait a second,
+     * delete" steps (ping is the one-second sleep present on every
+     * Windows), each further step under "if exist": the interpreter takes
+     * the rest of a line as the body of an "if", so the chain ends as soon
+     * as the file is gone, and a file made again at that path afterwards
+     * (a new installation's uninstaller) is never touched. No blocks, which
+     * not every interpreter parses alike. The chain stays within the
+     * interpreter's 8191-character line. */
+    const std::wstring quoted = L"\"" + path + L"\"";
+    const std::wstring step = L"ping -n 2 127.0.0.1 >nul & del /f /q " + quoted + L" >nul 2>&1";
+    const std::wstring next = L" & if exist " + quoted + L" ";
     std::wstring line = L"\"" + interpreter + L"\" /d /c " + step;
-    for (int i = 1; i < 20 && line.size() + step.size() + 3 < 8000; ++i)
-        line += L" & " + step;
+    for (int i = 1; i < 20 && line.size() + next.size() + step.size() < 8000; ++i)
+        line += next + step;
     return line;
 }
 

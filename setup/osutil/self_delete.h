@@ -8,9 +8,9 @@
 #include <string>
 
 /* The interpreter's command line for deleting path: it tries once a second
- * for up to 20 seconds while the file is still held. Empty for a path the interpreter
- * cannot take safely (a quote or a percent sign in it), which is left to
- * the restart. */
+ * for up to 20 seconds while the file is still there, and ends once it is
+ * gone. Empty for a path the interpreter cannot take safely (a quote or a
+ * percent sign in it), which is left to the restart. */
 std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& path);
 
 /* Marks path for deletion at the next restart and starts the deleting

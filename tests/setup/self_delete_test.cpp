@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "setup/osutil/admin_check.h"
@@ -78,6 +80,44 @@ TEST(SelfDelete, AProgramInAFolderWithBlanksIsGoneSoonAfterItEnds)
     EXPECT_TRUE(gone);
     EXPECT_NE(GetFileAttributesW(bystander.c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileW(bystander.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+// A file still held is tried again each second; once it is gone the chain
+// ends, so a file made again at that path (a new installation's
+// uninstaller) stays.
+TEST(SelfDelete, TheDeletionWaitsForAHeldFileAndEndsOnceItIsGone)
+{
+    std::wstring dir = TempPath(L"self delete held " + std::to_wstring(GetCurrentProcessId()));
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::wstring path = dir + L"\\Uninstall.exe";
+    auto make = [&](const char* text) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        return ok;
+    };
+    auto exists = [&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    ASSERT_TRUE(make("old"));
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(StartSelfDeletion(path.c_str()), 0u);
+    Sleep(2500);  // two tries meet the held file
+    EXPECT_TRUE(exists());
+    CloseHandle(held);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {  // up to 30 s; normally about one
+        gone = !exists();
+        if (!gone) Sleep(100);
+    }
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(make("new"));
+    Sleep(3500);  // three more steps, had the chain gone on
+    EXPECT_TRUE(exists()) << "a file made again after the deletion stays";
+    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    DeleteFileW(path.c_str());
     RemoveDirectoryW(dir.c_str());
 }
 
