@@ -78,16 +78,11 @@ TEST_F(InstallerUi, InstallFromWelcomeToFinish)
 
     // The logo grown to the area's width would be taller than the area: it
     // stays inside, above the texts.
-    // The display is shared with other tests' windows: shoot again (brought
-    // to the top and repainted) until the logo is seen whole.
-    LogoShot shot;
-    WaitFor([&] {
-        SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-        Settle(dlg);
-        shot = ShootLogo(dlg);
-        return shot.redInside > shot.areaPixels / 4;
-    }, 15000);
+    // The display is shared with other tests' windows: both conditions come
+    // from one shot.
+    LogoShot shot = ShootLogoUntil(dlg, 15000, [](const LogoShot& s) {
+        return s.redInside > s.areaPixels / 4 && s.redBelow == 0;
+    });
     EXPECT_GT(shot.redInside, shot.areaPixels / 4);
     EXPECT_EQ(shot.redBelow, 0);
 
