@@ -254,16 +254,7 @@ ClErrorCode KeyBlobToPrivateDer(const KeyBlob* keyBlob, uint8_t* out, uint32_t* 
 static ClErrorCode ReadAligned(const uint8_t** p, uint32_t* rest, uint8_t* field, uint32_t capacity,
                                uint32_t width)
 {
-    uint8_t value[KEY_BLOB_RSA_MAX];
-    uint32_t n = capacity;
-    ClErrorCode rc = DerReadUInteger(p, rest, value, &n);
-    if (rc == CL_OK && n > width)
-        rc = CL_ERR_BAD_DATA;
-    if (rc == CL_OK) {
-        memset(field, 0, capacity);
-        memcpy(field + (width - n), value, n);
-    }
-    MemWipe(value, sizeof value);
+    ClErrorCode rc = DerReadAligned(p, rest, field, capacity, width);
     return rc == CL_ERR_BUFFER_TOO_SMALL ? CL_ERR_BAD_DATA : rc;
 }
 

@@ -170,19 +170,8 @@ namespace {
  * would spill into the field before): CL_ERR_BAD_DATA. */
 ClErrorCode ReadAligned(const uint8_t** p, uint32_t* rest, uint8_t* field, uint32_t capacity, uint32_t width)
 {
-    uint8_t value[KEY_BLOB_RSA_MAX];
-    uint32_t n = capacity;
-    ClErrorCode rc = DerReadUInteger(p, rest, value, &n);
-    if (rc != CL_OK && rc != CL_ERR_BUFFER_TOO_SMALL)
-        rc = CL_ERR_BAD_DATA;
-    if (rc == CL_OK && n > width)
-        rc = CL_ERR_BAD_DATA;
-    if (rc == CL_OK) {
-        memset(field, 0, capacity);
-        memcpy(field + (width - n), value, n);
-    }
-    MemWipe(value, sizeof value);
-    return rc;
+    ClErrorCode rc = DerReadAligned(p, rest, field, capacity, width);
+    return rc != CL_OK && rc != CL_ERR_BUFFER_TOO_SMALL ? CL_ERR_BAD_DATA : rc;
 }
 
 ClErrorCode ReadRsaPrivate(const uint8_t* p, uint32_t rest, KeyBlob* kb)
