@@ -6,12 +6,13 @@
 
 #include <set>
 
-#include "common/base/memory.h"
 #include "common/base/error_codes.h"
+#include "common/base/memory.h"
 #include "setup/osutil/deferred_files.h"
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/image_file.h"
 #include "setup/osutil/known_contents.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/parallel_jobs.h"
 
 namespace {
@@ -281,10 +282,8 @@ uint32_t WritePayloadFile(const uint8_t* data, const std::shared_ptr<CImageFileR
     if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && replace)
         f = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-        DWORD e = GetLastError();
-        return e ? e : CL_ERR_FAILED;
-    }
+    if (f == INVALID_HANDLE_VALUE)
+        return LastErrorOr(CL_ERR_FAILED);
     uint32_t at = offset;
     uint32_t error = 0;
     std::vector<uint8_t> buffer;
@@ -296,7 +295,7 @@ uint32_t WritePayloadFile(const uint8_t* data, const std::shared_ptr<CImageFileR
         if (file && file->Read(at, buffer.data(), piece))
             p = buffer.data();
         if (!g_write(f, p, piece, &written, nullptr))
-            error = GetLastError() ? GetLastError() : CL_ERR_FAILED;
+            error = LastErrorOr(CL_ERR_FAILED);
         else if (written != piece)
             error = ERROR_WRITE_FAULT;
         at += piece;
@@ -307,7 +306,7 @@ uint32_t WritePayloadFile(const uint8_t* data, const std::shared_ptr<CImageFileR
     FILETIME lastWrite = {};
     const bool known = !error && file && GetFileTime(f, nullptr, nullptr, &lastWrite);
     if (!CloseHandle(f) && !error)
-        error = GetLastError() ? GetLastError() : CL_ERR_FAILED;
+        error = LastErrorOr(CL_ERR_FAILED);
     if (error)
         DeleteFileW(target);  // never leave a short file that looks whole
     else if (known)

@@ -9,15 +9,10 @@
 #include "common/base/error_codes.h"
 #include "setup/osutil/deferred_files.h"
 #include "setup/osutil/known_contents.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/parallel_jobs.h"
 
 namespace {
-uint32_t LastErrorOr(uint32_t fallback)
-{
-    DWORD e = GetLastError();
-    return e ? e : fallback;
-}
-
 /* Length of the part of a path that is no folder of its own: "C:\",
  * "\\server\share\", "\\?\C:\". */
 size_t RootLength(const std::wstring& p)

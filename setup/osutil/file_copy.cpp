@@ -14,6 +14,7 @@
 #include "setup/osutil/dir_tree.h"
 #include "setup/osutil/file_version.h"
 #include "setup/osutil/known_contents.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/parallel_jobs.h"
 #include "setup/osutil/process_control.h"
 #include "setup/version_parts.h"
@@ -24,12 +25,6 @@ FileCopyFn g_copy = CopyFileW;
 /* A copy onto a name that does not exist (any more): when it fails, what it
  * may have written there is removed, never left short. */
 uint32_t CopyOntoFreeName(const wchar_t* source, const wchar_t* destination);
-
-uint32_t LastErrorOr(uint32_t fallback)
-{
-    DWORD e = GetLastError();
-    return e ? e : fallback;
-}
 
 bool Exists(const wchar_t* p)
 {

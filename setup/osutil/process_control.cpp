@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/process_list.h"
 
 uint32_t RunProgram(const wchar_t* program, const wchar_t* parameters, int hidden, uint32_t waitMs)
@@ -30,7 +31,7 @@ uint32_t RunProgram(const wchar_t* program, const wchar_t* parameters, int hidde
     sei.lpParameters = (parameters && *parameters) ? parameters : L"";
     sei.nShow = hidden ? SW_HIDE : SW_SHOWNORMAL;
     if (!ShellExecuteExW(&sei))
-        return ProcessLastErrorOr(CL_ERR_FAILED);
+        return LastErrorOr(CL_ERR_FAILED);
     /* A document handed to a running program (DDE) gives no process. */
     if (sei.hProcess) {
         if (waitMs)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/process_control.h"
 #include "setup/osutil/process_list.h"
 #include "setup/osutil/system_programs.h"
@@ -55,7 +56,7 @@ uint32_t ListProcesses(std::vector<DWORD>& ids)
             ids.assign(count, 0);
             DWORD bytes = 0;
             if (!ProcessHooks()->enumProcesses(ids.data(), static_cast<DWORD>(count * sizeof(DWORD)), &bytes))
-                return ProcessLastErrorOr(CL_ERR_FAILED);
+                return LastErrorOr(CL_ERR_FAILED);
             if (bytes < count * sizeof(DWORD) || count >= 65536) {
                 ids.resize(bytes / sizeof(DWORD));
                 return 0;

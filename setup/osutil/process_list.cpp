@@ -22,12 +22,6 @@ std::wstring ProcessFileNamePart(const wchar_t* path)
     return name;
 }
 
-uint32_t ProcessLastErrorOr(uint32_t fallback)
-{
-    DWORD e = GetLastError();
-    return e ? e : fallback;
-}
-
 void SetProcessControlHooks(const ProcessControlHooks* hooks)
 {
     g_hooks.terminateProcess = (hooks && hooks->terminateProcess) ? hooks->terminateProcess : TerminateProcess;

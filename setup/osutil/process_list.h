@@ -14,9 +14,6 @@
 std::wstring ProcessFileNamePart(const wchar_t* path);
 #endif
 
-/* GetLastError, or fallback when it is 0 (never a success). */
-uint32_t ProcessLastErrorOr(uint32_t fallback);
-
 /* Test seam: the calls a test must make fail or answer differently. Null
  * members (or a null table) restore the system's own. */
 typedef struct ProcessControlHooks {

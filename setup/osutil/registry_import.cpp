@@ -6,6 +6,7 @@
 
 #include "common/base/bounded_strings.h"
 #include "common/base/os_wow64.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/process_control.h"
 
 ClErrorCode RegImportCommand(const wchar_t* path, int use64, wchar_t* editor, wchar_t* parameters)
@@ -14,10 +15,8 @@ ClErrorCode RegImportCommand(const wchar_t* path, int use64, wchar_t* editor, wc
         return CL_ERR_INVALID_PARAM;
     wchar_t folder[REG_IMPORT_TEXT_SIZE];
     UINT n = GetSystemWindowsDirectoryW(folder, REG_IMPORT_TEXT_SIZE);
-    if (n == 0) {
-        DWORD e = GetLastError();
-        return e ? e : CL_ERR_FAILED;
-    }
+    if (n == 0)
+        return LastErrorOr(CL_ERR_FAILED);
     if (n >= REG_IMPORT_TEXT_SIZE)
         return CL_ERR_INVALID_PARAM;
     const wchar_t* file = (OsIs64Bit() && !use64) ? L"\\SysWOW64\\regedit.exe" : L"\\regedit.exe";

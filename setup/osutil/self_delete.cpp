@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 
 std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& path)
 {
@@ -36,7 +37,7 @@ uint32_t StartSelfDeletion(const wchar_t* path)
     wchar_t system[MAX_PATH];
     UINT n = GetSystemDirectoryW(system, MAX_PATH);
     if (!n || n >= MAX_PATH)
-        return GetLastError() ? GetLastError() : CL_ERR_FAILED;
+        return LastErrorOr(CL_ERR_FAILED);
     std::wstring cmdLine = SelfDeleteCommandLine(std::wstring(system) + L"\\cmd.exe", path);
     if (cmdLine.empty())
         return CL_ERR_INVALID_PARAM;
@@ -49,7 +50,7 @@ uint32_t StartSelfDeletion(const wchar_t* path)
     std::wstring buffer = cmdLine;
     if (!CreateProcessW(nullptr, &buffer[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
                         nullptr, system, &si, &pi))
-        return GetLastError() ? GetLastError() : CL_ERR_FAILED;
+        return LastErrorOr(CL_ERR_FAILED);
     SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
     SetPriorityClass(pi.hProcess, IDLE_PRIORITY_CLASS);

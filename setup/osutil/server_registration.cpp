@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/system_programs.h"
 
 namespace {
@@ -66,10 +67,8 @@ uint32_t RunServerRegistration(const wchar_t* path, int is64, int doRegister)
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION pi;
-    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        DWORD e = GetLastError();
-        return e ? e : CL_ERR_FAILED;
-    }
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return LastErrorOr(CL_ERR_FAILED);
     DWORD wait = WaitForSingleObject(pi.hProcess, g_waitMs);
     DWORD code = 0;
     if (wait == WAIT_TIMEOUT)

@@ -13,6 +13,7 @@
 #include "setup/osutil/ansi_text.h"
 #include "setup/osutil/com_apartment.h"
 #include "setup/osutil/dir_tree.h"
+#include "setup/osutil/last_error.h"
 
 namespace {
 bool Empty(const wchar_t* s)
@@ -104,10 +105,8 @@ uint32_t CreateShellLinkInFolder(int csidl, const wchar_t* subFolder, const wcha
         return CL_ERR_INVALID_PARAM;
     wchar_t root[MAX_PATH] = {0};
     SetLastError(0);
-    if (!SHGetSpecialFolderPathW(nullptr, root, csidl, FALSE) || !root[0]) {
-        DWORD e = GetLastError();
-        return e ? e : CL_ERR_NOT_FOUND;
-    }
+    if (!SHGetSpecialFolderPathW(nullptr, root, csidl, FALSE) || !root[0])
+        return LastErrorOr(CL_ERR_NOT_FOUND);
     return CreateShellLink(root, subFolder, name, target, icon, iconIndex, arguments);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 
 int IsProcessWow64(void)
 {
@@ -29,10 +30,8 @@ uint32_t GetSystemProgramPath(const wchar_t* file, int native64, wchar_t* out, u
         return CL_ERR_NOT_SUPPORTED;
     wchar_t windows[MAX_PATH];
     UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) {
-        DWORD e = GetLastError();
-        return e ? e : CL_ERR_FAILED;
-    }
+    if (n == 0 || n >= MAX_PATH)
+        return LastErrorOr(CL_ERR_FAILED);
     std::wstring path(windows);
     if (!path.empty() && path.back() == L'\\')
         path.pop_back();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/base/error_codes.h"
+#include "setup/osutil/last_error.h"
 #include "setup/osutil/process_control.h"
 #include "setup/osutil/process_list.h"
 
@@ -45,7 +46,7 @@ uint32_t KillProcessByPath(const wchar_t* path)
     DWORD ids[1024];
     DWORD bytes = 0;
     if (!ProcessHooks()->enumProcesses(ids, sizeof ids, &bytes))
-        return ProcessLastErrorOr(CL_ERR_FAILED);
+        return LastErrorOr(CL_ERR_FAILED);
     DWORD self = GetCurrentProcessId();
     uint32_t result = 0;
     for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
@@ -70,7 +71,7 @@ uint32_t KillProcessByPath(const wchar_t* path)
             Sleep(500);
         }
         if (!ProcessHooks()->terminateProcess(h, 0))
-            result = ProcessLastErrorOr(CL_ERR_FAILED);
+            result = LastErrorOr(CL_ERR_FAILED);
         DWORD wait = WaitForSingleObject(h, 1000);
         if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED)
             result = 0;
