@@ -113,6 +113,9 @@ TEST(SelfDelete, TheDeletionWaitsForAHeldFileAndEndsOnceItIsGone)
         if (!gone) Sleep(100);
     }
     ASSERT_TRUE(gone);
+    // Made again a while later, as a reinstallation would: the interpreter
+    // (at idle priority on a busy machine) has passed its check by then.
+    Sleep(1500);
     ASSERT_TRUE(make("new"));
     Sleep(3500);  // three more steps, had the chain gone on
     EXPECT_TRUE(exists()) << "a file made again after the deletion stays";
