@@ -39,6 +39,15 @@ ClErrorCode PackageFolderReadyFor(CScriptNode* element)
     return r;
 }
 
+/* A package file's path: the package folder (ending in "\\") and the
+ * file's path below it, which may start with "\\". */
+std::wstring InPackageFolder(const std::wstring& folder, const wchar_t* relative)
+{
+    if (!folder.empty() && folder.back() == L'\\' && relative[0] == L'\\')
+        relative++;
+    return folder + relative;
+}
+
 // The single controller: made on first use under the lock, deleted at
 // process exit by the holder.
 std::unique_ptr<CSetupController> g_controller;
@@ -244,9 +253,7 @@ BOOL CSetupController::ExtractPackageFile(const wchar_t* relativePath)
     std::wstring folder = m_context.m_packageDir.GetWide() ? m_context.m_packageDir.GetWide() : L"";
     if (!relativePath || !*relativePath || folder.empty())
         return FALSE;
-    if (folder.back() == L'\\' && relativePath[0] == L'\\')
-        relativePath++;
-    std::wstring path = folder + relativePath;
+    std::wstring path = InPackageFolder(folder, relativePath);
     return WriteDeferredFile(path.c_str()) == 0 && PathExists(path.c_str()) ? TRUE : FALSE;
 }
 
@@ -301,7 +308,7 @@ BOOL CSetupController::PreparePackage(uint32_t resourceId, const wchar_t* script
         CPackageReader reader;
         PackageEntryArray entries;
         reader.SetData(payload, size);
-        std::wstring script = folder + (scriptPath[0] == L'\\' ? scriptPath + 1 : scriptPath);
+        std::wstring script = InPackageFolder(folder, scriptPath);
         MultiCodeString value;
         VersionParts version;
         BOOL extracted = FALSE;

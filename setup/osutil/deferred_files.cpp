@@ -159,8 +159,8 @@ int IsDeferredFile(const wchar_t* path)
 uint32_t WriteDeferredFile(const wchar_t* path)
 {
     std::wstring folderKey, name;
-    if (!Split(path, &folderKey, &name))
-        return 0;
+    if (!Reg().count.load() || !Split(path, &folderKey, &name))
+        return 0;  /* nothing waits: no lock for every ordinary copy */
     std::lock_guard<std::mutex> one(Reg().writing);
     DeferredFile file;
     if (!Lookup(folderKey, name, &file))

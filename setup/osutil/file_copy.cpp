@@ -60,6 +60,14 @@ bool SameFile(const wchar_t* a, const wchar_t* b)
     return same;
 }
 
+/* Names compared as the system compares them: without regard to case. */
+std::wstring Upper(std::wstring s)
+{
+    if (!s.empty())
+        CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
 /* The full path, with "\" at the end, in upper case: for the
  * destination-inside-source test. */
 std::wstring FullFolderKey(const std::wstring& path)
@@ -69,8 +77,7 @@ std::wstring FullFolderKey(const std::wstring& path)
     std::wstring k = n && n < MAX_PATH ? std::wstring(full, n) : path;
     if (k.empty() || k.back() != L'\\')
         k += L'\\';
-    CharUpperBuffW(&k[0], (DWORD)k.size());
-    return k;
+    return Upper(k);
 }
 }
 
@@ -191,11 +198,8 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
      * by both, and only this one is sure to be whole. */
     std::vector<DeferredFile> waiting = DeferredFilesIn(src.c_str());
     std::unordered_set<std::wstring> waitingNames;
-    for (const DeferredFile& f : waiting) {
-        std::wstring key = f.name;
-        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-        waitingNames.insert(key);
-    }
+    for (const DeferredFile& f : waiting)
+        waitingNames.insert(Upper(f.name));
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) {
@@ -207,12 +211,8 @@ void WalkForCopy(const std::wstring& src, const std::wstring& dst, CopyWalk& wal
             continue;
         std::wstring s = src + fd.cFileName, d = dst + fd.cFileName;
         bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!folder && !waitingNames.empty()) {
-            std::wstring key = fd.cFileName;
-            CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-            if (waitingNames.count(key))
-                continue;
-        }
+        if (!folder && !waitingNames.empty() && waitingNames.count(Upper(fd.cFileName)))
+            continue;
         if (s.size() >= MAX_PATH || d.size() + (folder ? 1 : 0) >= MAX_PATH) {
             walk.error = ERROR_FILENAME_EXCED_RANGE;
         } else if (folder && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
